@@ -14,7 +14,9 @@ constexpr bool sjis_is_lead(unsigned char byte) {
 }
 
 // Half-width katakana and the half-width punctuation beside them: one byte, one cell.
-constexpr bool sjis_is_half_kana(unsigned char byte) { return byte >= 0xA1 && byte <= 0xDF; }
+constexpr bool sjis_is_half_kana(unsigned char byte) {
+    return byte >= 0xA1 && byte <= 0xDF;
+}
 
 // The character used where Unicode text has no Shift-JIS form: 〓.
 constexpr std::uint16_t SJIS_GETA = 0x81AC;

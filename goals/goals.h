@@ -1,0 +1,7 @@
+// The three money goals, each awarded once per player and in order.
+#pragma once
+
+// One player: tests working amount - stake. `name` is nullptr for an anonymous player.
+void check_solo_goals(double working_amount, double stake, const char* name);
+// Several players: tests every slot in order and awards each goal reached.
+void check_player_goals();

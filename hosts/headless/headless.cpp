@@ -1,0 +1,89 @@
+#include "hosts/headless/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/pc.h"
+
+HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {}
+
+void HeadlessHost::add_bytes(std::string_view bytes, int wait_ms) {
+    ScriptKey key;
+    key.bytes = std::string(bytes);
+    key.wait_ms = wait_ms;
+    script_.push_back(std::move(key));
+}
+
+void HeadlessHost::add_pc_key(int key_number, int wait_ms) {
+    ScriptKey key;
+    key.pc_key = key_number;
+    key.wait_ms = wait_ms;
+    script_.push_back(std::move(key));
+}
+
+void HeadlessHost::wait_until(std::int64_t deadline_ms) {
+    now_ = std::max(now_, deadline_ms);
+}
+
+std::time_t HeadlessHost::calendar_now() {
+    return calendar_start_ + static_cast<std::time_t>(now_ / 1000);
+}
+
+void HeadlessHost::deliver() {
+    const ScriptKey& key = script_[next_++];
+    if (key.screen_before && on_screen) on_screen(now_);
+    if (key.pc_key)
+        keyboard_press_pc_key(key.pc_key);
+    else
+        keyboard_type(key.bytes);
+}
+
+void HeadlessHost::wait_for_key() {
+    if (script_done()) throw ScriptEnded{};
+    std::int64_t arrival = keyboard().last_taken_ms + script_[next_].wait_ms;
+    now_ = std::max(now_, arrival);
+    deliver();
+}
+
+void HeadlessHost::poll_keys() {
+    if (script_done()) {
+        if (now_ >= keyboard().last_taken_ms + end_wait_ms_) throw ScriptEnded{};
+        return;
+    }
+    if (keyboard().last_taken_ms + script_[next_].wait_ms <= now_) deliver();
+}
+
+bool parse_calendar(std::string_view text, std::time_t& result) {
+    std::tm fields{};
+    int year, month, day, hour, minute, second;
+    char tail;
+    std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                    &second, &tail) != 6)
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    result = std::mktime(&fields);
+    return result != static_cast<std::time_t>(-1);
+}
+
+int run_headless(HeadlessHost& host, const std::function<void()>& game) {
+    pc_reset();
+    set_host(&host);
+    int status = 0;
+    try {
+        game();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const ScriptEnded&) {
+        status = 3;
+    }
+    return status;
+}

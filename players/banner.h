@@ -1,0 +1,7 @@
+// The one-line banner and the usage text.
+#pragma once
+
+// The banner at the cursor (column 1, row 1); leaves the cursor at column 1, row 2, in white.
+void print_banner();
+// Shows how to call the program and ends it, leaving the text on the screen.
+[[noreturn]] void show_usage_and_exit();

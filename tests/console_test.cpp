@@ -1,0 +1,212 @@
+// The text screen: both routes, the escape interpreter, wrapping, scrolling, save and restore.
+#include "platform/sjis_literal.h"
+#include "tests/bench.h"
+
+namespace {
+
+// A bench whose game is whatever the test body does with the console.
+struct ConsoleTest : ::testing::Test {
+    Bench bench;
+    void SetUp() override {
+        bench.run([] {});
+    }
+};
+
+TEST_F(ConsoleTest, FullWidthCharacterAtColumn80StartsTheNextRow) {
+    move_cursor(80, 3);
+    print_direct("○"_sj);
+    EXPECT_EQ(cell_at(80, 3).code, ' ');
+    EXPECT_EQ(cell_at(1, 4).part, CELL_LEFT);
+    EXPECT_EQ(cell_at(2, 4).part, CELL_RIGHT);
+    EXPECT_EQ(cursor_column(), 3);
+    EXPECT_EQ(cursor_row(), 4);
+}
+
+TEST_F(ConsoleTest, StreamTextEndingInLineFeedLeavesTheCursorInColumn1) {
+    move_cursor(10, 5);
+    print_stream("abc\n");
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(cursor_row(), 6);
+    // The direct route's line feed keeps the column.
+    move_cursor(10, 5);
+    print_direct("abc\n");
+    EXPECT_EQ(cursor_column(), 13);
+    EXPECT_EQ(cursor_row(), 6);
+}
+
+TEST_F(ConsoleTest, APageThatFillsTheScreenStandsStill) {
+    std::string line(80, 'x');
+    for (int r = 1; r <= 25; ++r) {
+        line[0] = static_cast<char>('A' + r);
+        print_direct(line.c_str());
+    }
+    EXPECT_EQ(Bench::row(1)[0], 'B');
+    EXPECT_EQ(Bench::row(25)[0], 'Z');
+    // The next character scrolls.
+    print_direct("!");
+    EXPECT_EQ(Bench::row(1)[0], 'C');
+    EXPECT_EQ(Bench::row(25).substr(0, 2), "! ");
+}
+
+TEST_F(ConsoleTest, TextWrapsAfterColumn80AndScrollsBelowRow25) {
+    move_cursor(78, 25);
+    print_stream("abcd");
+    EXPECT_EQ(Bench::text_at(78, 24, 3), "abc");
+    EXPECT_EQ(Bench::text_at(1, 25, 2), "d ");
+    print_stream("\n");
+    EXPECT_EQ(Bench::text_at(1, 24, 1), "d");
+}
+
+TEST_F(ConsoleTest, ColoursAndReverseOfTheStreamSequences) {
+    struct Case {
+        const char* sequence;
+        char letter;
+    };
+    const Case cases[] = {
+        {"\x1b[16m", 'K'}, {"\x1b[17m", 'R'}, {"\x1b[21m", 'Y'}, {"\x1b[22m", 'C'},
+        {"\x1b[43m", 'y'}, {"\x1b[47m", 'w'}, {"\x1b[m", 'W'},   {"\x1b[31m", 'R'},
+        {"\x1b[18m", 'B'}, {"\x1b[20m", 'G'}, {"\x1b[19m", 'M'}, {"\x1b[0m", 'W'},
+    };
+    int column = 1;
+    for (const Case& c : cases) {
+        move_cursor(column, 3);
+        print_stream("%sX\x1b[m", c.sequence);
+        EXPECT_EQ(Bench::colours(3)[static_cast<std::size_t>(column - 1)], c.letter) << c.sequence;
+        column += 2;
+    }
+}
+
+TEST_F(ConsoleTest, DirectColourIsIndependentOfTheStream) {
+    set_text_color(COLOUR_YELLOW);
+    print_stream("\x1b[17m");
+    move_cursor(1, 1);
+    print_direct("a");
+    print_stream("b");
+    EXPECT_EQ(Bench::colours(1).substr(0, 2), "YR");
+}
+
+TEST_F(ConsoleTest, EraseSequences) {
+    auto fill = [] {
+        for (int r = 1; r <= 25; ++r) {
+            move_cursor(1, r);
+            print_direct(std::string(80, 'x').c_str());
+        }
+    };
+    fill();
+    move_cursor(5, 3);
+    print_stream("\x1b[0K");
+    EXPECT_EQ(Bench::row(3), "xxxx" + std::string(76, ' '));
+    EXPECT_EQ(cursor_column(), 5);
+    print_stream("\x1b[2K");
+    EXPECT_EQ(Bench::row(3), std::string(80, ' '));
+    EXPECT_EQ(cursor_column(), 5);
+    move_cursor(3, 24);
+    print_stream("\x1b[J");
+    EXPECT_EQ(Bench::row(24), "xx" + std::string(78, ' '));
+    EXPECT_EQ(Bench::row(25), std::string(80, ' '));
+    EXPECT_EQ(Bench::row(23), std::string(80, 'x'));
+}
+
+TEST_F(ConsoleTest, CursorMovesStayOnTheScreen) {
+    struct Case {
+        const char* sequence;
+        int column, row;
+    };
+    const Case cases[] = {
+        {"\x1b[A", 40, 11},   {"\x1b[1A", 40, 11},  {"\x1b[D", 39, 12},   {"\x1b[3D", 37, 12},
+        {"\x1b[13D", 27, 12}, {"\x1b[40C", 80, 12}, {"\x1b[41C", 80, 12}, {"\x1b[99D", 1, 12},
+        {"\x1b[5;7H", 7, 5},  {"\x08", 39, 12},     {"\r", 1, 12},
+    };
+    for (const Case& c : cases) {
+        move_cursor(40, 12);
+        print_stream(c.sequence);
+        EXPECT_EQ(cursor_column(), c.column) << c.sequence;
+        EXPECT_EQ(cursor_row(), c.row) << c.sequence;
+    }
+    move_cursor(40, 1);
+    print_stream("\x1b[A");
+    EXPECT_EQ(cursor_row(), 1);
+    move_cursor(1, 2);
+    print_stream("\x1b[40C");
+    EXPECT_EQ(cursor_column(), 41);
+}
+
+TEST_F(ConsoleTest, UnknownAndSplitSequencesNeverShowAsText) {
+    move_cursor(1, 1);
+    print_stream("a\x1b[12;3zb\x1b[?25lc\x1b)Kd");
+    EXPECT_EQ(Bench::text_at(1, 1, 5), "abcd ");
+    print_stream("\x1b[");
+    print_stream("17");
+    print_stream("mR\x1b[m");
+    EXPECT_EQ(Bench::text_at(5, 1, 2), "R ");
+    EXPECT_EQ(Bench::colours(1)[4], 'R');
+}
+
+TEST_F(ConsoleTest, CursorAndFunctionLineFlags) {
+    print_stream("\x1b[>5h\x1b[>1h");
+    EXPECT_FALSE(console().cursor_visible);
+    EXPECT_FALSE(console().function_line_visible);
+    print_stream("\x1b[>5l\x1b[>1l");
+    EXPECT_TRUE(console().cursor_visible);
+    EXPECT_TRUE(console().function_line_visible);
+}
+
+TEST_F(ConsoleTest, OverwritingHalfAFullWidthCharacterBlanksTheOtherHalf) {
+    move_cursor(10, 2);
+    print_direct("○○"_sj);
+    move_cursor(11, 2);
+    print_direct("a");
+    EXPECT_EQ(Bench::text_at(10, 2, 4), " a○");
+    move_cursor(10, 2);
+    print_stream("\x1b[0K");
+    EXPECT_EQ(Bench::text_at(10, 2, 4), "    ");
+}
+
+TEST_F(ConsoleTest, WholeScreenSaveAndRestoreIncludesRow25) {
+    for (int r = 1; r <= 25; ++r) {
+        move_cursor(1, r);
+        set_text_color(r % 8);
+        print_direct("%d行目"_sj, r);
+    }
+    print_stream("\x1b[25;70H\x1b[43mbar\x1b[m");
+    std::string before = Bench::screen();
+    std::vector<std::string> colours_before;
+    for (int r = 1; r <= 25; ++r) colours_before.push_back(Bench::colours(r));
+    ScreenBlock saved;
+    save_screen_block(1, 1, 80, 25, saved);
+    clear_window();
+    EXPECT_EQ(Bench::row(25), std::string(80, ' '));
+    restore_screen_block(1, 1, 80, 25, saved);
+    EXPECT_EQ(Bench::screen(), before);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(Bench::colours(r), colours_before[r - 1]);
+}
+
+TEST_F(ConsoleTest, InvisibleStreamTextIsAnnouncedAndErased) {
+    move_cursor(1, 2);
+    print_stream("\x1b[16m ｿﾞﾙｳﾞｪｲﾝ \r\x1b[0K\x1b[m"_sj);
+    EXPECT_EQ(Bench::text_at(1, 2, 10), std::string(10, ' '));
+    // Left in place, it stands in black.
+    print_stream("\x1b[16m%dﾊﾞﾝﾊﾟｽ\x1b[m"_sj, 3);
+    ASSERT_EQ(Bench::announcements().size(), 2u);
+    EXPECT_EQ(Bench::announcements()[0], "ｿﾞﾙｳﾞｪｲﾝ");
+    EXPECT_EQ(Bench::announcements()[1], "3ﾊﾞﾝﾊﾟｽ");
+    EXPECT_EQ(console().announcements[0].row, 2);
+    EXPECT_EQ(Bench::colours(2).substr(0, 3), "KKK");
+}
+
+TEST_F(ConsoleTest, ControlBytesWrittenDirectlyShowAsPictures) {
+    move_cursor(1, 1);
+    print_direct("a\x1b[31mb");
+    EXPECT_EQ(Bench::text_at(1, 1, 7), "a␛[31mb");
+}
+
+TEST_F(ConsoleTest, MoveOutsideTheScreenIsIgnored) {
+    move_cursor(5, 6);
+    move_cursor(81, 1);
+    move_cursor(0, 1);
+    move_cursor(1, 26);
+    EXPECT_EQ(cursor_column(), 5);
+    EXPECT_EQ(cursor_row(), 6);
+}
+
+} // namespace

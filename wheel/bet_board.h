@@ -1,0 +1,5 @@
+// The marks that show a round's bets round the ring.
+#pragma once
+
+// Arrow, bet text and (several players) the player's line for the number just accepted.
+void show_bet(int number);

@@ -1,0 +1,4 @@
+// Stands in until the legend is written.
+#include "wheel/legend.h"
+
+void draw_legend() {}
