@@ -72,8 +72,8 @@ class SimHost : public HeadlessHost {
     const Options& options_;
 };
 
-int bad_input(const std::string& message) {
-    std::fprintf(stderr, "q7-sim: %s\n%s", message.c_str(), USAGE);
+int bad_input(const std::string& message, bool with_usage = true) {
+    std::fprintf(stderr, "q7-sim: %s\n%s", message.c_str(), with_usage ? USAGE : "");
     return STATUS_BAD_INPUT;
 }
 
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     SimHost host(start, options);
     if (!load_script(script, host, error)) {
         std::string where = options.from_file ? options.script_path : "standard input";
-        return bad_input(where + ": " + error);
+        return bad_input(where + ": " + error, false);
     }
     host.on_screen = [&host](std::int64_t ms) { host.print_screen(ms); };
 

@@ -9,7 +9,7 @@
 
 const char* const BANNER_TITLE = " ルーレットゲーム (ゾルヴェイン) Q7.EXE  "_sj;
 // One line of our own after the title; the banner stays within one row of 80 columns.
-const char* const MAKERS_NOTICE = "(C)2025 Yuzu-Lamp Works";
+const char* const MAKERS_NOTICE = "(C)2025 Yuzu-Lamp Works"_sj;
 const char* const USAGE_TEXT =
     "    コマンドラインから \n\n"
     "  A>Q7[CR] で、一人用。 \n\n"
