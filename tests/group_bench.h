@@ -71,3 +71,106 @@ inline void seat_players(int count) {
 }
 
 } // namespace group_bench
+
+namespace group_bench {
+
+// How long the SPACE key must come after the start key for the ball to rest on `want`, by
+// the spin's rule: the generator is seeded with the calendar second at the start key, one
+// free move takes a 10 ms tick and a 12 ms wait, and the ball rests
+// 7 + ceil(574 / slow_step) cells after the cell on which SPACE is read.
+inline int space_wait_for(int want, long seconds) {
+    RandomState saved = random_state();
+    seed_random(static_cast<unsigned>(seconds));
+    int r = next_random();
+    random_state() = saved;
+    int slow_step = r * 37 / 32768 + 20;
+    int travel = 7 + (574 + slow_step - 1) / slow_step;
+    int space_cell = ((want - travel) % 37 + 37) % 37;
+    return 22 * (space_cell + 1);
+}
+
+// A host that hands the game its keys one step at a time, whenever the keys given so far are
+// used up: a step is a key script, or a spin steered to a wanted cell. It keeps the screen as
+// the game asked for each step, and as it was at every pause of `watch_ms`.
+struct RoundHost : HeadlessHost {
+    struct Step {
+        std::string keys;
+        int spin_to = -1;
+    };
+    struct Picture {
+        std::int64_t time_ms;
+        std::string screen;
+    };
+    std::vector<Step> steps;
+    std::size_t next_step = 0;
+    std::vector<std::string> asked; // the screen when step i was handed over
+    std::vector<Picture> pauses;
+    int watch_ms = 1000;
+    // While the ball runs the game polls the keyboard; nothing more is handed over until the
+    // stop tone (3000 Hz for a second) has sounded.
+    bool spinning = false;
+    std::size_t spin_events = 0;
+
+    explicit RoundHost(std::time_t calendar) : HeadlessHost(calendar) {
+        on_key_request = [this] { hand_over(); };
+    }
+
+    void wait_until(std::int64_t deadline_ms) override {
+        if (deadline_ms - now_ms() == watch_ms) pauses.push_back({now_ms(), Bench::screen()});
+        HeadlessHost::wait_until(deadline_ms);
+    }
+
+    bool stop_tone_heard() const {
+        const std::vector<BeeperEvent>& t = beeper().timeline;
+        for (std::size_t i = spin_events; i + 1 < t.size(); ++i)
+            if (t[i].on && t[i].hz == 3000 && t[i + 1].time_ms - t[i].time_ms == 1000) return true;
+        return false;
+    }
+
+    void hand_over() {
+        if (!script_done()) return;
+        if (spinning) {
+            if (!stop_tone_heard()) return;
+            spinning = false;
+        }
+        if (next_step >= steps.size()) return;
+        const Step& step = steps[next_step++];
+        asked.push_back(Bench::screen());
+        if (step.spin_to >= 0) {
+            add_bytes(" ");
+            add_bytes(" ", space_wait_for(step.spin_to, static_cast<long>(calendar_now())));
+            spinning = true;
+            spin_events = beeper().timeline.size();
+        } else {
+            std::string error;
+            if (!load_script(step.keys, *this, error)) ADD_FAILURE() << error;
+        }
+    }
+};
+
+struct RoundBench {
+    RoundHost host;
+    explicit RoundBench(const char* clock = "2000-01-01 00:00:00") : host(Bench::calendar(clock)) {}
+    ~RoundBench() { set_host(nullptr); }
+    RoundBench& keys(const char* script) {
+        host.steps.push_back({script, -1});
+        return *this;
+    }
+    RoundBench& spin_to(int result) {
+        host.steps.push_back({"", result});
+        return *this;
+    }
+    int run(const std::function<void()>& game_code) { return run_headless(host, game_code); }
+    // Row r (1..25) of the screen as the game asked for step `step`.
+    std::string asked_row(std::size_t step, int r) const {
+        if (step >= host.asked.size()) return "(step " + std::to_string(step) + " never asked)";
+        return row_of(host.asked[step], r);
+    }
+    static std::string row_of(const std::string& screen, int r) {
+        std::size_t at = 0;
+        for (int i = 1; i < r; ++i) at = screen.find('\n', at) + 1;
+        return screen.substr(at, screen.find('\n', at) - at);
+    }
+};
+
+} // namespace group_bench
