@@ -103,7 +103,8 @@ struct RoundHost : HeadlessHost {
     };
     std::vector<Step> steps;
     std::size_t next_step = 0;
-    std::vector<std::string> asked; // the screen when step i was handed over
+    // The screen when step i was handed over.
+    std::vector<std::vector<Cell>> asked;
     std::vector<Picture> pauses;
     int watch_ms = 1000;
     // While the ball runs the game polls the keyboard; nothing more is handed over until the
@@ -135,12 +136,15 @@ struct RoundHost : HeadlessHost {
         }
         if (next_step >= steps.size()) return;
         const Step& step = steps[next_step++];
-        asked.push_back(Bench::screen());
+        const Cell* cells = &console().cells[0][0];
+        asked.emplace_back(cells, cells + SCREEN_ROWS * SCREEN_COLUMNS);
         if (step.spin_to >= 0) {
             add_bytes(" ");
             add_bytes(" ", space_wait_for(step.spin_to, static_cast<long>(calendar_now())));
             spinning = true;
             spin_events = beeper().timeline.size();
+            // The run would end at the first poll after the last key; the ball runs on.
+            set_end_wait(1000000);
         } else {
             std::string error;
             if (!load_script(step.keys, *this, error)) ADD_FAILURE() << error;
@@ -161,10 +165,29 @@ struct RoundBench {
         return *this;
     }
     int run(const std::function<void()>& game_code) { return run_headless(host, game_code); }
-    // Row r (1..25) of the screen as the game asked for step `step`.
+    // What the screen held when the game asked for step `step`.
+    const Cell& asked_cell(std::size_t step, int column, int r) const {
+        static const Cell missing{'?'};
+        if (step >= host.asked.size()) return missing;
+        return host.asked[step][static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS + column - 1)];
+    }
+    // `length` columns from (column, r), as Bench::text_at reads the screen now.
+    std::string asked_text(std::size_t step, int column, int r, int length) const {
+        std::string text;
+        for (int c = column; c < column + length && c <= SCREEN_COLUMNS; ++c) {
+            const Cell& cell = asked_cell(step, c, r);
+            if (cell.part == CELL_RIGHT && c != column) continue;
+            text += utf8_encode(cell.part == CELL_RIGHT ? U' ' : cell_glyph(cell));
+        }
+        return text;
+    }
     std::string asked_row(std::size_t step, int r) const {
-        if (step >= host.asked.size()) return "(step " + std::to_string(step) + " never asked)";
-        return row_of(host.asked[step], r);
+        return asked_text(step, 1, r, SCREEN_COLUMNS);
+    }
+    char asked_colour(std::size_t step, int column, int r) const {
+        const Cell& cell = asked_cell(step, column, r);
+        char letter = "KBGCRMYW"[cell.colour & 7];
+        return cell.reverse ? static_cast<char>(letter - 'A' + 'a') : letter;
     }
     static std::string row_of(const std::string& screen, int r) {
         std::size_t at = 0;

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "players/keys.h"
 #include "players/name_pool.h"
 #include "players/registration.h"
 
@@ -15,7 +16,10 @@ int register_with(int count, const char* keys, Bench& bench) {
     game = GameState{};
     game.player_count = static_cast<std::int16_t>(count);
     bench.script(keys);
-    return bench.run([] { register_players(); });
+    return bench.run([] {
+        install_key_definitions();
+        register_players();
+    });
 }
 
 bool in_pool(const char* name) {
@@ -128,6 +132,36 @@ TEST(Registration, RefusedKeysBeepAndChangeNothing) {
     }
 }
 
+TEST(Registration, HelpHidesTheGameAndTheEntryGoesOn) {
+    struct Case {
+        const char* keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"type ab\nkey HELP\nscreen\nkey HELP\ntype c\nkey ENTER\n", "abc"},
+        // ")" is what HELP sends: it can never be part of a name.
+        {"type a\nkey )\nscreen\nkey )\ntype b\nkey ENTER\n", "ab"},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        std::string page_row_1;
+        bench.host.on_screen = [&](std::int64_t) { page_row_1 = Bench::row(1); };
+        EXPECT_EQ(register_with(2, c.keys, bench), 3) << c.keys;
+        EXPECT_NE(page_row_1.find("第４章"), std::string::npos) << c.keys;
+        EXPECT_EQ(name_of(1), c.name) << c.keys;
+        // The screen came back with the field as it was.
+        EXPECT_EQ(Bench::text_at(1, 23, 21 + static_cast<int>(std::strlen(c.name))),
+                  "1 親になる最初の方＝ " + std::string(c.name))
+            << c.keys;
+    }
+
+    // At the member list HELP shows the page and, once it is closed, the game begins.
+    Bench list;
+    EXPECT_EQ(register_with(2, "key ENTER\nkey ENTER\nkey HELP\nkey HELP\n", list), 0);
+    EXPECT_EQ(times_played(READY_TUNE), 1);
+    for (int r = 21; r <= 25; ++r) EXPECT_EQ(Bench::row(r), std::string(80, ' '));
+}
+
 TEST(Registration, LeadByteWithOneByteOfRoomIsRefusedWithItsTrail) {
     // ア is 83 41: its trail byte is 'A', which must not slip in on its own.
     Bench bench;
@@ -183,7 +217,11 @@ TEST(Registration, NoPoolNameIsGivenTwiceInARun) {
     std::string keys;
     for (int n = 0; n < 8; ++n) keys += "key SPACE\n";
     bench.script(keys);
-    EXPECT_EQ(bench.run([] { register_players(); }), 3);
+    EXPECT_EQ(bench.run([] {
+        install_key_definitions();
+        register_players();
+    }),
+              3);
     std::set<std::string> given;
     for (int n = 2; n <= 8; ++n) given.insert(player(n).name);
     EXPECT_EQ(given, left);
