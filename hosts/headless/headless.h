@@ -42,6 +42,7 @@ class HeadlessHost : public Host {
     void set_time_limit(std::int64_t ms) { time_limit_ms_ = ms; }
 
     bool script_done() const { return next_ >= script_.size(); }
+    std::size_t keys_delivered() const { return next_; }
 
     std::int64_t now_ms() override { return now_; }
     void wait_until(std::int64_t deadline_ms) override;
