@@ -182,6 +182,18 @@ std::string printable_name(std::string_view sjis) {
     return without_controls(sjis_to_utf8(sjis));
 }
 
+// A line's stored CR LF pairs back to the line feeds written.
+std::string from_text_mode(std::string_view stored) {
+    std::string bytes;
+    for (char byte : stored) {
+        if (byte == '\n' && !bytes.empty() && bytes.back() == '\r')
+            bytes.back() = '\n';
+        else
+            bytes += byte;
+    }
+    return bytes;
+}
+
 ProofReading refuse(ProofReading r, std::string why) {
     r.genuine = false;
     r.why = std::move(why);
@@ -198,29 +210,22 @@ ProofReading check_proof(std::string_view bytes, std::string_view file_name) {
         return refuse(r, "no date line of the form \"  YYYY/MM/DD hh:mm:ss\"");
     const std::string_view rest = bytes.substr(date_end + 2);
 
-    // The achievement line ends at the first CR LF after which the rest of the file reads as
-    // an encoded line; a name with a line feed in it does not end it early.
+    // The achievement line ends at the first CR LF before which the text reads as an
+    // achievement and after which the rest of the file reads as an encoded line: a name with a
+    // line feed in it does not end it early, nor does an encoded line feed.
     std::optional<std::string> stamp;
-    std::string_view achievement;
-    for (std::size_t at = rest.find(LINE_END); at != std::string_view::npos;
+    for (std::size_t at = rest.find(LINE_END); at != std::string_view::npos && !stamp;
          at = rest.find(LINE_END, at + 1)) {
-        stamp = read_encoded_line(rest.substr(at + 2));
-        if (stamp) {
-            achievement = rest.substr(0, at);
-            break;
-        }
+        if (read_achievement_line(from_text_mode(rest.substr(0, at)), r))
+            stamp = read_encoded_line(rest.substr(at + 2));
     }
-    if (!stamp) return refuse(r, "no encoded stamp line of letters and bytes ending the file");
-    std::string achievement_text;
-    for (char byte : achievement) {
-        // Undo the text-mode line ends inside the line (only a name can hold one).
-        if (byte == '\n' && !achievement_text.empty() && achievement_text.back() == '\r')
-            achievement_text.back() = '\n';
-        else
-            achievement_text += byte;
+    if (!stamp) {
+        const std::size_t first = rest.find(LINE_END);
+        if (first == std::string_view::npos ||
+            !read_achievement_line(from_text_mode(rest.substr(0, first)), r))
+            return refuse(ProofReading{}, "the second line is no achievement of the game");
+        return refuse(ProofReading{}, "no encoded stamp line of letters and bytes ending the file");
     }
-    if (!read_achievement_line(achievement_text, r))
-        return refuse(r, "the second line is no achievement of the game");
     r.moment = date;
 
     const ProofTier& t = PROOF_TIERS[r.tier - 1];
