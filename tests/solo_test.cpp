@@ -1,6 +1,7 @@
 // The one-player game: settlement, the result screens, the retry prompt and the ends.
 #include "tests/solo_bench.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "game/solo.h"
@@ -53,7 +54,7 @@ struct Game {
     int status = -1;
 };
 std::unique_ptr<Game> play(const std::string& bet, int result, const std::string& after,
-                           int player_count = 0) {
+                           int player_count = 0, std::int64_t time_limit_ms = 0) {
     constexpr int step = 20; // the ball rests on the cell before the one where space came
     const int k = (result + 1) % 37;
     const std::string keys = bet + "\nkey SPACE\nwait " + std::to_string(space_wait_for_cell(k)) +
@@ -63,6 +64,7 @@ std::unique_ptr<Game> play(const std::string& bet, int result, const std::string
         g.shots.attach(*g.bench);
         g.bench->script(keys);
         g.bench->host.set_end_wait(100000);
+        g.bench->host.set_time_limit(time_limit_ms);
         g.status = g.bench->run([&] {
             set_key_definition(PC_KEY_HELP, ")");
             game = GameState{};
@@ -118,28 +120,45 @@ TEST(SoloRound, ResultMessagesAndTheMoneyOfTheNextRound) {
         // The next round: a fresh ring and the new money.
         EXPECT_EQ(g->shots.states[2].solo.money, c.next_money);
         EXPECT_EQ(trimmed(g->shots.row(2, 21)), "");
-        EXPECT_EQ(Bench::text_at(39, 7, 2), "●");
+        EXPECT_NE(g->shots.row(2, 7).find("●"), std::string::npos);
+        EXPECT_NE(g->shots.row(2, 14).find("│・・│"), std::string::npos);
         const auto said = Bench::announcements();
         EXPECT_EQ(std::count(said.begin(), said.end(), "ｻｲﾁｮｰｾﾝ=ﾘﾀｰﾝ"), 1);
     }
 }
 
+// The time of the first note of the goodbye tune, with which shutdown begins.
+std::int64_t goodbye_at() {
+    for (const BeeperEvent& e : Bench::timeline())
+        if (e.on && e.hz == 415) return e.time_ms;
+    return -1;
+}
+
 TEST(SoloRound, AllInLossAndAllInBlackHoleEndTheGame) {
     for (int result : {20, 0}) {
         SCOPED_TRACE(result);
-        auto g = play("type 7\nkey ENTER\nkey PERIOD", result, "");
+        const std::string bet = "type 7\nkey ENTER\nkey PERIOD";
+        auto g = play(bet, result, "");
         EXPECT_EQ(g->status, 1);
-        EXPECT_EQ(trimmed(Bench::row(21)), "  結果は " + std::to_string(result) + " です。");
-        EXPECT_EQ(trimmed(Bench::row(22)), "  持ち金がなくなりましたから終了します。");
-        // The game-over tune, 50 pairs and its closing step, is the last thing heard.
+        for (int r = 1; r <= SCREEN_ROWS; ++r) EXPECT_EQ(trimmed(Bench::row(r)), ""); // cleared
+        // The game-over tune, 50 pairs and its closing step, then a second's rest.
+        const std::int64_t goodbye = goodbye_at();
+        ASSERT_GT(goodbye, 0);
         const std::vector<int> hz = Bench::tones();
-        ASSERT_GE(hz.size(), 101u);
-        const std::vector<int> tail(hz.end() - 101, hz.end());
         std::vector<int> game_over;
         for (int i = 0; i < 50; ++i) game_over.insert(game_over.end(), {280, 1100});
         game_over.push_back(2000);
-        EXPECT_EQ(tail, game_over);
+        const auto at = std::search(hz.begin(), hz.end(), game_over.begin(), game_over.end());
+        ASSERT_NE(at, hz.end());
+        EXPECT_EQ(hz[static_cast<std::size_t>(at - hz.begin()) + game_over.size()], 415);
         EXPECT_EQ(tone_count(500) > 0, result == 0); // the black hole's tune came first
+
+        // What stood on the screen during that rest.
+        auto seen = play(bet, result, "", 0, goodbye - 100);
+        EXPECT_EQ(seen->status, 3);
+        EXPECT_EQ(trimmed(Bench::row(21)), "  結果は " + std::to_string(result) + " です。");
+        EXPECT_EQ(trimmed(Bench::row(22)), "  持ち金がなくなりましたから終了します。");
+        EXPECT_EQ(trimmed(Bench::row(23)), "");
     }
 }
 
