@@ -2,7 +2,9 @@
 #include "tests/solo_bench.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <stdlib.h>
 
 #include "game/solo.h"
 #include "platform/sjis_literal.h"
@@ -53,37 +55,43 @@ struct Game {
     Snapshots shots;
     int status = -1;
 };
+struct Setup {
+    int player_count = 0;
+    double money = START_MONEY;
+    std::int64_t time_limit_ms = 0; // 0: none
+};
 std::unique_ptr<Game> play(const std::string& bet, int result, const std::string& after,
-                           int player_count = 0, std::int64_t time_limit_ms = 0) {
+                           const Setup& setup = {}) {
     constexpr int step = 20; // the ball rests on the cell before the one where space came
     const int k = (result + 1) % 37;
     const std::string keys = bet + "\nkey SPACE\nwait " + std::to_string(space_wait_for_cell(k)) +
                              "\nscreen\nkey SPACE\n" + after + "\n";
-    auto run = [&](const char* clock, Game& g) {
+    auto run = [&](const char* clock, Game& g, const std::string& script, int end_wait) {
         g.bench = std::make_unique<Bench>(clock);
         g.shots.attach(*g.bench);
-        g.bench->script(keys);
-        g.bench->host.set_end_wait(100000);
-        g.bench->host.set_time_limit(time_limit_ms);
+        g.bench->script(script);
+        g.bench->host.set_end_wait(end_wait);
+        g.bench->host.set_time_limit(setup.time_limit_ms);
         g.status = g.bench->run([&] {
             set_key_definition(PC_KEY_HELP, ")");
             game = GameState{};
-            game.player_count = static_cast<std::int16_t>(player_count);
-            game.solo.money = START_MONEY;
+            game.player_count = static_cast<std::int16_t>(setup.player_count);
+            game.solo.money = setup.money;
             game.solo.stake = BASE_STAKE;
             game.solo.bet_number = 1;
-            if (player_count == 1) game.solo.name = "花子"_sj;
+            if (setup.player_count == 1) game.solo.name = "花子"_sj;
             play_solo();
         });
     };
+    // A probe that ends at the first move of the ball tells when the spin is seeded.
     long elapsed = 0;
     {
         Game probe;
-        run("2000-01-01 00:00:00", probe);
+        run("2000-01-01 00:00:00", probe, bet + "\nkey SPACE\n", 0);
         elapsed = seconds_to_first_spin();
     }
     auto g = std::make_unique<Game>();
-    run(clock_for_step(step, elapsed).c_str(), *g);
+    run(clock_for_step(step, elapsed).c_str(), *g, keys, 100000);
     return g;
 }
 
@@ -154,7 +162,7 @@ TEST(SoloRound, AllInLossAndAllInBlackHoleEndTheGame) {
         EXPECT_EQ(tone_count(500) > 0, result == 0); // the black hole's tune came first
 
         // What stood on the screen during that rest.
-        auto seen = play(bet, result, "", 0, goodbye - 100);
+        auto seen = play(bet, result, "", {.time_limit_ms = goodbye - 100});
         EXPECT_EQ(seen->status, 3);
         EXPECT_EQ(trimmed(Bench::row(21)), "  結果は " + std::to_string(result) + " です。");
         EXPECT_EQ(trimmed(Bench::row(22)), "  持ち金がなくなりましたから終了します。");
@@ -207,11 +215,55 @@ TEST(SoloRound, RetryPromptKeys) {
 
 TEST(SoloRound, NamedPlayersLineEveryRound) {
     auto g = play("screen\ntype 7\nkey ENTER\nkey ENTER", 30,
-                  AFTER_THE_BALL + "key ENTER\nscreen\nkey ESC\nkey ENTER", 1);
+                  AFTER_THE_BALL + "key ENTER\nscreen\nkey ESC\nkey ENTER", {.player_count = 1});
     EXPECT_EQ(g->status, 1);
     ASSERT_EQ(g->shots.screens.size(), 3u);
     EXPECT_EQ(trimmed(g->shots.row(0, 23)), "  花子さん");
     EXPECT_EQ(trimmed(g->shots.row(2, 23)), "  花子さん");
+}
+
+// A scratch folder to be the current one while the game may write its proof files.
+struct ScratchFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "q7-solo-XXXXXX").string();
+        if (!mkdtemp(name.data())) ADD_FAILURE() << "mkdtemp failed";
+        path = name;
+        std::filesystem::current_path(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(before, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+TEST(SoloRound, GoalsAreTestedOnTheNewMoneyNotTheWorkingAmount) {
+    struct Case {
+        double money;
+        const char* stake_keys;
+        int result;
+        int tier;
+    };
+    const Case cases[] = {
+        {800000, "key PERIOD", 7, 1},               // 800,000 + 9 x 800,000 = 8,000,000
+        {6000000, "type 1000000\nkey ENTER", 9, 0}, // two off: 7,000,000 (working 8,000,000)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money);
+        ScratchFolder folder;
+        auto g = play(std::string("type 7\nkey ENTER\n") + c.stake_keys, c.result,
+                      AFTER_THE_BALL + "screen\nkey ESC\nkey ENTER",
+                      {.player_count = 1, .money = c.money});
+        EXPECT_EQ(g->status, 1);
+        ASSERT_EQ(g->shots.states.size(), 2u);
+        EXPECT_EQ(g->shots.states[1].solo.goal_tier, c.tier);
+        EXPECT_EQ(std::filesystem::exists(folder.path / "8m_clear.txt"), c.tier == 1);
+        // The retry prompt still follows, below the congratulation when there is one.
+        EXPECT_EQ(trimmed(g->shots.row(1, c.tier == 1 ? 25 : 22)),
+                  "    再挑戦＝リターン   終了＝エスケープ ？");
+    }
 }
 
 } // namespace
