@@ -111,17 +111,25 @@ inline long seconds_to_first_spin() {
 // Rows 1..25 of the screen when each `screen` item of the script came up, in order.
 struct Snapshots {
     std::vector<std::vector<std::string>> screens;
+    std::vector<std::vector<std::string>> colour_rows;
     std::vector<GameState> states;
     void attach(Bench& bench) {
         bench.host.on_screen = [this](std::int64_t) {
-            std::vector<std::string> rows(1);
-            for (int r = 1; r <= SCREEN_ROWS; ++r) rows.push_back(Bench::row(r));
+            std::vector<std::string> rows(1), colours(1);
+            for (int r = 1; r <= SCREEN_ROWS; ++r) {
+                rows.push_back(Bench::row(r));
+                colours.push_back(Bench::colours(r));
+            }
             screens.push_back(rows);
+            colour_rows.push_back(colours);
             states.push_back(game);
         };
     }
     const std::string& row(std::size_t shot, int r) const {
         return screens.at(shot).at(static_cast<std::size_t>(r));
+    }
+    const std::string& colours(std::size_t shot, int r) const {
+        return colour_rows.at(shot).at(static_cast<std::size_t>(r));
     }
 };
 

@@ -136,8 +136,9 @@ TEST(Spin, StartPromptRefusesEscOpensThePageOnHelpAndStartsOnAnyOtherKey) {
     Snapshots shots;
     shots.attach(bench);
     // HELP as the PC key and as the character it sends; 'a' starts like the space key.
-    SpinRun run = run_spin(bench, "screen\nkey ESC\nscreen\nkey HELP\nscreen\nkey )\nscreen\nkey a\n"
-                                  "wait 88\nkey SPACE\n");
+    SpinRun run =
+        run_spin(bench, "screen\nkey ESC\nscreen\nkey HELP\nscreen\nkey )\nscreen\nkey a\n"
+                        "wait 88\nkey SPACE\n");
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(shots.screens.size(), 4u);
     EXPECT_EQ(trimmed(shots.row(0, 25)), "  （スペースキーで スタート ＆ ストップ）");
