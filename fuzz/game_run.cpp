@@ -1,8 +1,10 @@
 #include "fuzz/game_run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "game/start.h"
@@ -12,12 +14,34 @@
 #include "platform/sjis.h"
 #include "wheel/title.h"
 
+namespace {
+
+std::string scratch_folder;
+int home_folder = -1;
+
+void remove_scratch_folder() {
+    std::error_code ignored;
+    if (!scratch_folder.empty()) std::filesystem::remove_all(scratch_folder, ignored);
+}
+
+} // namespace
+
 bool enter_scratch_folder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/q7-run.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    return mkdtemp(name.data()) && chdir(name.data()) == 0;
+    if (scratch_folder.empty()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/q7-run.XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        if (!mkdtemp(name.data())) return false;
+        scratch_folder = name.data();
+        std::atexit(remove_scratch_folder);
+    }
+    if (home_folder < 0) home_folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return chdir(scratch_folder.c_str()) == 0;
+}
+
+void leave_scratch_folder() {
+    if (home_folder >= 0 && fchdir(home_folder) != 0) std::abort();
 }
 
 GameRun run_game_from_bytes(const std::uint8_t* data, std::size_t size,

@@ -21,8 +21,12 @@ struct GameRun {
 };
 
 // Goals reached write proof files: runs of random keys write them into a fresh temporary
-// folder, which this makes the current one. False when no such folder can be made.
+// folder (made at the first call, removed with its files when the program exits), which this
+// makes the current one. False when no such folder can be made.
 bool enter_scratch_folder();
+// Back to the folder that was current before: the fuzzer's own files (new inputs, crashes)
+// are written there, by names that may be relative.
+void leave_scratch_folder();
 
 // Virtual time bounds every run: a game that outlives it ends as if its keys ran out.
 GameRun run_game_from_bytes(const std::uint8_t* data, std::size_t size,

@@ -1,9 +1,15 @@
 #include "fuzz/invariants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "game/state.h"
+#include "goals/goals.h"
 #include "platform/console.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -11,36 +17,151 @@ bool whole_and_not_negative(double money) {
     return std::isfinite(money) && money >= 0 && std::floor(money) == money;
 }
 
-// A round moves money only by its own rules: a loss, a win of one, four or nine stakes, or
-// the black hole's 100 yen.
-bool allowed_change(double before, double after, double stake) {
-    if (after == before || after == BASE_STAKE) return true;
-    if (before == 0) return false; // a player without money only ever gets the black hole's 100
-    return after == before - stake || after == before + stake || after == before + 4 * stake ||
-           after == before + 9 * stake;
+bool is_trail(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
-std::string check_slot(InvariantWatch& watch, int slot, double money, double stake, int tier,
-                       bool in_game) {
-    std::string where = slot == 0 ? "solo" : "player " + std::to_string(slot);
-    if (slot == 0 && !in_game) return {}; // the one-player record rests in a group game
-    if (!whole_and_not_negative(money)) return where + ": money " + std::to_string(money);
-    if (!in_game && money != 0) return where + ": a slot outside the game holds money";
-    if (tier < 0 || tier > 3) return where + ": goal tier " + std::to_string(tier);
-    if (watch.seen) {
-        if (tier < watch.goal_tier[slot]) return where + ": goal tier fell";
-        if (money != watch.money[slot]) {
-            ++watch.money_changes;
-            if (!allowed_change(watch.money[slot], money, watch.stake[slot]) &&
-                !allowed_change(watch.money[slot], money, stake))
-                return where + ": money went from " + std::to_string(watch.money[slot]) + " to " +
-                       std::to_string(money) + " with a stake of " + std::to_string(stake);
-        }
+// Every lead byte followed by its trail byte.
+bool whole_characters(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!sjis_is_lead(static_cast<unsigned char>(text[i]))) continue;
+        if (i + 1 >= text.size() || !is_trail(static_cast<unsigned char>(text[i + 1])))
+            return false;
+        ++i;
     }
-    watch.money[slot] = money;
-    watch.stake[slot] = stake;
-    watch.goal_tier[slot] = tier;
+    return true;
+}
+
+// The highest goal that `money` reaches.
+int tier_for(double money) {
+    int tier = 0;
+    while (tier < GOAL_TOP_TIER && money >= goal_threshold(tier + 1)) ++tier;
+    return tier;
+}
+
+// Stakes gained (or, at -1, lost) for each outcome of a bet.
+int stakes_gained(Outcome outcome) {
+    switch (outcome) {
+    case exact: return PAYOUT_EXACT - 1;
+    case one_off: return PAYOUT_ONE_OFF - 1;
+    case two_off: return PAYOUT_TWO_OFF - 1;
+    default: return -1;
+    }
+}
+int stakes_gained_at(int distance) {
+    return distance == 0   ? PAYOUT_EXACT - 1
+           : distance == 1 ? PAYOUT_ONE_OFF - 1
+           : distance == 2 ? PAYOUT_TWO_OFF - 1
+                           : -1;
+}
+
+struct Slot {
+    double money, stake;
+    int bet_number, goal_tier;
+    bool in_game;
+    std::string_view name;
+};
+
+Slot slot_now(int slot) {
+    if (slot == 0)
+        return {game.solo.money,     game.solo.stake,       game.solo.bet_number,
+                game.solo.goal_tier, game.player_count < 2, game.solo.name};
+    const Player& p = player(slot);
+    return {p.money,
+            p.stake,
+            p.bet_number,
+            p.goal_tier,
+            game.player_count >= 2 && slot <= game.player_count,
+            std::string_view(p.name, strnlen(p.name, sizeof p.name))};
+}
+
+std::string where(int slot) {
+    return slot == 0 ? "solo" : "player " + std::to_string(slot);
+}
+std::string yen(double money) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", money);
+    return text;
+}
+
+// What holds of one slot at any moment, and of its own changes since the last look.
+std::string check_slot(const InvariantWatch& watch, int slot, const Slot& now) {
+    const std::string at = where(slot);
+    if (!now.in_game) {
+        if (slot > 0 && now.money != 0) return at + ": a slot outside the game holds money";
+        return {};
+    }
+    if (!whole_and_not_negative(now.money)) return at + ": money " + yen(now.money);
+    if (now.goal_tier < 0 || now.goal_tier > GOAL_TOP_TIER)
+        return at + ": goal tier " + std::to_string(now.goal_tier);
+    if (now.bet_number < 0 || now.bet_number > 36)
+        return at + ": bet number " + std::to_string(now.bet_number);
+    if (slot > 0 && now.name.size() > static_cast<std::size_t>(NAME_MAX_BYTES))
+        return at + ": a name of more than 16 bytes";
+    if (!whole_characters(now.name)) return at + ": a name with half a character";
+    if (!watch.seen || !watch.in_game[slot]) return {};
+
+    if (now.goal_tier < watch.goal_tier[slot]) return at + ": goal tier fell";
+    if (now.stake != watch.stake[slot]) {
+        // A new stake lies between one yen and all the money (the number is set first).
+        if (!whole_and_not_negative(now.stake) || now.stake < 1 || now.stake > now.money)
+            return at + ": a stake of " + yen(now.stake) + " with " + yen(now.money);
+    }
+    if (now.money != watch.money[slot] && watch.goal_tier[slot] < tier_for(watch.money[slot]))
+        return at + ": " + yen(watch.money[slot]) + " yen moved on before its goal was awarded";
+    if (slot == 0 && now.money != watch.money[slot]) {
+        const double expected = game.outcome == black_hole
+                                    ? BASE_STAKE
+                                    : watch.money[0] + stakes_gained(game.outcome) * now.stake;
+        if (now.money != expected)
+            return at + ": money went from " + yen(watch.money[0]) + " to " + yen(now.money) +
+                   " with a stake of " + yen(now.stake) + " and outcome " +
+                   std::to_string(game.outcome);
+    }
+    // The one player's tier may run ahead of the money until the retry key banks it.
+    const double backing = std::max(watch.most_money[slot], now.money);
+    if ((slot > 0 || now.money != watch.money[slot]) && now.goal_tier > tier_for(backing))
+        return at + ": goal tier " + std::to_string(now.goal_tier) + " with at most " +
+               yen(backing) + " yen";
     return {};
+}
+
+// Several players' money moves only all at once, by one result cell.
+std::string check_group_round(InvariantWatch& watch, const Slot (&now)[9]) {
+    bool moved = false;
+    bool all_hundred = true;
+    for (int k = 1; k <= MAX_PLAYERS; ++k) {
+        if (!now[k].in_game) continue;
+        if (!watch.in_game[k]) return {}; // the game has only just begun
+        moved = moved || now[k].money != watch.money[k];
+        all_hundred = all_hundred && now[k].money == BASE_STAKE;
+    }
+    if (!moved) return {};
+    ++watch.rounds_settled;
+    if (all_hundred) {
+        ++watch.black_holes;
+        return {};
+    }
+    for (int result = 1; result <= 36; ++result) {
+        bool fits = true;
+        for (int k = 1; fits && k <= MAX_PLAYERS; ++k) {
+            if (!now[k].in_game) continue;
+            const double before = watch.money[k];
+            const double expected =
+                before <= 0 ? before
+                            : before + stakes_gained_at(ring_distance(now[k].bet_number, result)) *
+                                           now[k].stake;
+            fits = now[k].money == expected;
+        }
+        if (fits) return {};
+    }
+    std::string moves = "no result cell explains the round:";
+    for (int k = 1; k <= MAX_PLAYERS; ++k)
+        if (now[k].in_game)
+            moves += " P" + std::to_string(k) + " " + yen(watch.money[k]) + "->" +
+                     yen(now[k].money) + " (" + yen(now[k].stake) + " on " +
+                     std::to_string(now[k].bet_number) + ")";
+    return moves;
 }
 
 std::string check_screen() {
@@ -49,17 +170,20 @@ std::string check_screen() {
         return "cursor outside the screen";
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            auto at = [&] { return " at " + std::to_string(column) + "," + std::to_string(row); };
             const Cell& cell = cell_at(column, row);
             if (cell.part == CELL_LEFT) {
                 if (column == SCREEN_COLUMNS || cell_at(column + 1, row).part != CELL_RIGHT ||
                     cell_at(column + 1, row).code != cell.code)
-                    return "half a character at " + std::to_string(column) + "," +
-                           std::to_string(row);
+                    return "half a character" + at();
+                if (!sjis_is_lead(static_cast<unsigned char>(cell.code >> 8)) ||
+                    !is_trail(static_cast<unsigned char>(cell.code & 0xFF)))
+                    return "a two-cell character that is no Shift-JIS pair" + at();
                 ++column;
             } else if (cell.part == CELL_RIGHT) {
-                return "a lone right half at " + std::to_string(column) + "," + std::to_string(row);
+                return "a lone right half" + at();
             } else if (cell.code > 0xFF) {
-                return "a one-cell character with two bytes";
+                return "a one-cell character with two bytes" + at();
             }
         }
     return {};
@@ -71,13 +195,31 @@ std::string check_invariants(InvariantWatch& watch) {
     ++watch.checks;
     std::string fault = check_screen();
     if (!fault.empty()) return fault;
-    fault = check_slot(watch, 0, game.solo.money, game.solo.stake, game.solo.goal_tier,
-                       game.player_count < 2);
-    for (int slot = 1; fault.empty() && slot <= MAX_PLAYERS; ++slot) {
-        const Player& p = player(slot);
-        fault = check_slot(watch, slot, p.money, p.stake, p.goal_tier,
-                           game.player_count >= 2 && slot <= game.player_count);
+    Slot now[9];
+    for (int slot = 0; slot <= MAX_PLAYERS; ++slot) now[slot] = slot_now(slot);
+    for (int slot = 0; fault.empty() && slot <= MAX_PLAYERS; ++slot)
+        fault = check_slot(watch, slot, now[slot]);
+    if (fault.empty() && watch.seen && game.player_count >= 2)
+        fault = check_group_round(watch, now);
+    if (!fault.empty()) return fault;
+
+    for (int slot = 0; slot <= MAX_PLAYERS; ++slot) {
+        if (watch.seen && watch.in_game[slot] && now[slot].in_game) {
+            const bool moved = now[slot].money != watch.money[slot];
+            watch.money_changes += moved;
+            if (slot == 0 && moved) {
+                ++watch.rounds_settled;
+                watch.black_holes += game.outcome == black_hole;
+            }
+            watch.goals_awarded += now[slot].goal_tier - watch.goal_tier[slot];
+        }
+        watch.money[slot] = now[slot].money;
+        watch.most_money[slot] = std::max(watch.most_money[slot], now[slot].money);
+        watch.stake[slot] = now[slot].stake;
+        watch.bet_number[slot] = now[slot].bet_number;
+        watch.goal_tier[slot] = now[slot].goal_tier;
+        watch.in_game[slot] = now[slot].in_game;
     }
     watch.seen = true;
-    return fault;
+    return {};
 }

@@ -51,12 +51,26 @@ void edit_name(int n) {
     // A lead byte refused for want of room takes its trail byte with it, so that half a
     // character never reaches the name (nor a stray trail byte pass as a character of its own).
     bool dropping_trail = false;
+    // A lead byte taken waits for its trail byte. Any other key drops it first, as if it had
+    // never been typed: a name holds whole characters only, and Backspace removes the last
+    // character the player can see.
+    bool awaiting_trail = false;
     const char* fallback = nullptr;
     for (;;) {
         int key = read_key();
         if (dropping_trail) {
             dropping_trail = false;
             if (is_trail_byte(key)) continue;
+        }
+        if (awaiting_trail) {
+            awaiting_trail = false;
+            if (is_trail_byte(key)) {
+                field[length++] = static_cast<char>(key);
+                print_stream("%c", key);
+                continue;
+            }
+            print_stream("\x08\x1b[0K"); // the stream shows the lead alone, then erases it
+            field[--length] = 0;
         }
         if (key == KEY_HELP) {
             show_panic_screen();
@@ -85,6 +99,7 @@ void edit_name(int n) {
         } else {
             field[length++] = static_cast<char>(key);
             print_stream("%c", key);
+            awaiting_trail = is_lead_byte(key);
         }
     }
     if (fallback) {
