@@ -409,7 +409,7 @@ std::string stderr_of(F f) {
 }
 
 TEST(Device, WithoutADeviceTheGameRunsSilentAndQuiet) {
-    for (const char* driver : {"no-such-driver", "alsa", "pulseaudio", "pipewire"}) {
+    for (const char* driver : {"dummy", "no-such-driver", "alsa", "pulseaudio", "pipewire"}) {
         SCOPED_TRACE(driver);
         setenv("SDL_AUDIODRIVER", driver, 1);
         bool opened = true;
@@ -422,6 +422,9 @@ TEST(Device, WithoutADeviceTheGameRunsSilentAndQuiet) {
         });
         if (opened) sound_device_close();
         unsetenv("SDL_AUDIODRIVER");
+        if (std::string(driver) == "dummy") {
+            EXPECT_FALSE(opened); // asked for silence
+        }
         if (!opened) {
             EXPECT_EQ(said, "");
         }

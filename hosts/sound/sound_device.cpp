@@ -230,6 +230,13 @@ bool sound_device_open() {
     auto d = std::make_unique<Device>();
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // SDL's dummy driver is the documented way to ask for no sound at all; it also corrupts
+    // the heap when its device is closed (SDL 2.26), so it is taken at its word.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = WANT_RATE;
     want.format = AUDIO_F32SYS;
