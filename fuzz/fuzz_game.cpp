@@ -4,6 +4,11 @@
 
 #include "fuzz/game_run.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!enter_scratch_folder()) std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     GameRun run = run_game_from_bytes(data, size, 2 * 3600 * 1000);
     if (!run.fault.empty()) {

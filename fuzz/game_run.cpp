@@ -1,5 +1,8 @@
 #include "fuzz/game_run.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <vector>
 
 #include "game/start.h"
@@ -7,6 +10,15 @@
 #include "hosts/headless/headless.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "wheel/title.h"
+
+bool enter_scratch_folder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/q7-run.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    return mkdtemp(name.data()) && chdir(name.data()) == 0;
+}
 
 GameRun run_game_from_bytes(const std::uint8_t* data, std::size_t size,
                             std::int64_t time_limit_ms) {
@@ -47,6 +59,7 @@ GameRun run_game_from_bytes(const std::uint8_t* data, std::size_t size,
     };
 
     game = GameState{};
+    title_state() = TitleState{}; // so that a run replays the same from its bytes alone
     run.status = run_headless(host, [&arguments] { program_start(arguments); });
     if (run.fault.empty()) run.fault = check_invariants(run.watch);
     run.virtual_ms = host.now_ms();

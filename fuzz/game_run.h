@@ -20,6 +20,10 @@ struct GameRun {
     InvariantWatch watch;
 };
 
+// Goals reached write proof files: runs of random keys write them into a fresh temporary
+// folder, which this makes the current one. False when no such folder can be made.
+bool enter_scratch_folder();
+
 // Virtual time bounds every run: a game that outlives it ends as if its keys ran out.
 GameRun run_game_from_bytes(const std::uint8_t* data, std::size_t size,
                             std::int64_t time_limit_ms = 6 * 3600 * 1000);

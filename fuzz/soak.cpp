@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!enter_scratch_folder()) {
+        std::fprintf(stderr, "q7-soak: cannot make a scratch folder for proof files\n");
+        return 2;
+    }
     std::mt19937 random(seed);
     long games = 0, used = 0, checks = 0, changes = 0;
     std::int64_t virtual_ms = 0;
