@@ -363,7 +363,7 @@ void stream_byte(unsigned char byte) {
     }
     if (byte == 0x1B) {
         flush_announcement();
-        k.pending_sequence = "\x1b";
+        k.pending_sequence.assign(1, static_cast<char>(0x1b));
     } else if (byte < 0x20 || byte == 0x7F) {
         flush_announcement();
         stream_control(byte);

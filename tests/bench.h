@@ -25,9 +25,9 @@ struct Bench {
         return *this;
     }
 
-    // Runs `game` on a freshly reset PC: the game's exit status, 3 when the keys ran out,
+    // Runs `body` on a freshly reset PC: the game's exit status, 3 when the keys ran out,
     // 0 when `game` returned.
-    int run(const std::function<void()>& game) { return run_headless(host, game); }
+    int run(const std::function<void()>& body) { return run_headless(host, body); }
 
     // Row 1..25 as UTF-8, 80 columns.
     static std::string row(int r) { return screen_row_text(r); }

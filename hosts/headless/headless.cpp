@@ -21,8 +21,13 @@ void HeadlessHost::add_pc_key(int key_number, int wait_ms) {
     script_.push_back(std::move(key));
 }
 
+void HeadlessHost::check_limit() {
+    if (time_limit_ms_ > 0 && now_ > time_limit_ms_) throw ScriptEnded{};
+}
+
 void HeadlessHost::wait_until(std::int64_t deadline_ms) {
     now_ = std::max(now_, deadline_ms);
+    check_limit();
 }
 
 std::time_t HeadlessHost::calendar_now() {
@@ -39,6 +44,7 @@ void HeadlessHost::deliver() {
 }
 
 void HeadlessHost::wait_for_key() {
+    if (on_key_request) on_key_request();
     if (script_done()) throw ScriptEnded{};
     std::int64_t arrival = keyboard().last_taken_ms + script_[next_].wait_ms;
     now_ = std::max(now_, arrival);
@@ -46,6 +52,8 @@ void HeadlessHost::wait_for_key() {
 }
 
 void HeadlessHost::poll_keys() {
+    if (on_key_request) on_key_request();
+    check_limit();
     if (script_done()) {
         if (now_ >= keyboard().last_taken_ms + end_wait_ms_) throw ScriptEnded{};
         return;

@@ -35,7 +35,14 @@ class HeadlessHost : public Host {
     // Called with the virtual time whenever a key marked `screen_before` is about to be taken.
     std::function<void(std::int64_t)> on_screen;
 
+    // Called whenever the game asks for a key (waiting or only looking): a place to check
+    // what must hold between any two keys.
+    std::function<void()> on_key_request;
+    // The run ends (as if the keys ran out) once virtual time passes this; 0 for no limit.
+    void set_time_limit(std::int64_t ms) { time_limit_ms_ = ms; }
+
     bool script_done() const { return next_ >= script_.size(); }
+    std::size_t keys_delivered() const { return next_; }
 
     std::int64_t now_ms() override { return now_; }
     void wait_until(std::int64_t deadline_ms) override;
@@ -47,7 +54,9 @@ class HeadlessHost : public Host {
     void deliver();
     std::vector<ScriptKey> script_;
     std::size_t next_ = 0;
+    void check_limit();
     int end_wait_ms_ = 0;
+    std::int64_t time_limit_ms_ = 0;
     std::int64_t now_ = 0;
     std::time_t calendar_start_;
 };

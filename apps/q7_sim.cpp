@@ -1,0 +1,152 @@
+// q7-sim: the whole game on the headless host. Keys come from a script, and the screens and
+// the sounds go out as text, so that a run can be read, compared and kept.
+//
+//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] [--script FILE] [--] [ARGS]
+//
+// Exit status: the game's own (1) when it ends, 3 when the script ran out of keys, 2 for a bad
+// option or script line.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/start.h"
+#include "hosts/headless/headless.h"
+#include "platform/pc.h"
+#include "platform/sjis.h"
+
+namespace {
+
+constexpr int STATUS_BAD_INPUT = 2;
+constexpr const char* USAGE = "usage: q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] "
+                              "[--script FILE] [--] [GAME ARGUMENTS...]\n";
+
+struct Options {
+    std::string clock = "2000-01-01 00:00:00";
+    bool trace = false;
+    bool colours = false;
+    bool from_file = false;
+    std::string script_path;
+    std::vector<std::string> game_arguments; // as given, in UTF-8
+};
+
+// The trace is written as things happen and the logs are emptied behind it, so that a long
+// run holds nothing but the screen.
+class SimHost : public HeadlessHost {
+  public:
+    SimHost(std::time_t start, const Options& options) : HeadlessHost(start), options_(options) {}
+
+    void beeper_changed(const BeeperEvent& event) override {
+        // Whatever was announced before this event came first.
+        drain_announcements();
+        if (options_.trace) {
+            if (event.on)
+                std::printf("%lld tone %d\n", static_cast<long long>(event.time_ms), event.hz);
+            else
+                std::printf("%lld silence\n", static_cast<long long>(event.time_ms));
+        }
+        beeper().timeline.clear();
+    }
+
+    void drain_announcements() {
+        if (options_.trace)
+            for (const Announcement& a : console().announcements)
+                std::printf("%lld announce %s\n", static_cast<long long>(a.time_ms),
+                            sjis_to_utf8(a.text).c_str());
+        console().announcements.clear();
+    }
+
+    void print_screen(std::int64_t ms) {
+        drain_announcements();
+        std::printf("--- screen at %lld\n", static_cast<long long>(ms));
+        for (int row = 1; row <= SCREEN_ROWS; ++row)
+            std::printf("%s\n", screen_row_text(row).c_str());
+        if (options_.colours)
+            for (int row = 1; row <= SCREEN_ROWS; ++row)
+                std::printf("%s\n", screen_row_colours(row).c_str());
+    }
+
+  private:
+    const Options& options_;
+};
+
+int bad_input(const std::string& message, bool with_usage = true) {
+    std::fprintf(stderr, "q7-sim: %s\n%s", message.c_str(), with_usage ? USAGE : "");
+    return STATUS_BAD_INPUT;
+}
+
+// Options come first; the first word that is not one, or everything after "--", is the game's.
+bool read_options(int argc, char** argv, Options& options, std::string& error) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (word.size() < 2 || word.compare(0, 2, "--") != 0) break;
+        if (word == "--trace") {
+            options.trace = true;
+        } else if (word == "--colours") {
+            options.colours = true;
+        } else if (word == "--clock" || word == "--script") {
+            if (i + 1 >= argc) {
+                error = word + " needs a value";
+                return false;
+            }
+            std::string value = argv[++i];
+            if (word == "--clock") {
+                options.clock = value;
+            } else {
+                options.from_file = true;
+                options.script_path = value;
+            }
+        } else {
+            error = "unknown option " + word;
+            return false;
+        }
+    }
+    for (; i < argc; ++i) options.game_arguments.emplace_back(argv[i]);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!read_options(argc, argv, options, error)) return bad_input(error);
+
+    std::time_t start = 0;
+    if (!parse_calendar(options.clock, start))
+        return bad_input("--clock needs 'YYYY-MM-DD HH:MM:SS', not '" + options.clock + "'");
+
+    std::string script;
+    if (options.from_file) {
+        std::ifstream file(options.script_path, std::ios::binary);
+        if (!file) return bad_input("cannot read the script " + options.script_path);
+        script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } else {
+        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+
+    SimHost host(start, options);
+    if (!load_script(script, host, error)) {
+        std::string where = options.from_file ? options.script_path : "standard input";
+        return bad_input(where + ": " + error, false);
+    }
+    host.on_screen = [&host](std::int64_t ms) { host.print_screen(ms); };
+
+    // The game reads its command line in the PC's own encoding.
+    std::vector<std::string> arguments;
+    for (const std::string& argument : options.game_arguments)
+        arguments.push_back(utf8_to_sjis(argument));
+
+    int status = run_headless(host, [&arguments] { program_start(arguments); });
+    host.print_screen(logical_now_ms());
+    std::fflush(stdout);
+    set_host(nullptr);
+    return status;
+}
