@@ -10,6 +10,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "wheel/title.h"
 
 bool enter_scratch_folder() {
     const char* base = std::getenv("TMPDIR");
@@ -58,6 +59,7 @@ GameRun run_game_from_bytes(const std::uint8_t* data, std::size_t size,
     };
 
     game = GameState{};
+    title_state() = TitleState{}; // so that a run replays the same from its bytes alone
     run.status = run_headless(host, [&arguments] { program_start(arguments); });
     if (run.fault.empty()) run.fault = check_invariants(run.watch);
     run.virtual_ms = host.now_ms();

@@ -11,6 +11,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "wheel/title.h"
 
 struct Bench {
     HeadlessHost host;
@@ -27,7 +28,10 @@ struct Bench {
 
     // Runs `body` on a freshly reset PC: the game's exit status, 3 when the keys ran out,
     // 0 when `game` returned.
-    int run(const std::function<void()>& body) { return run_headless(host, body); }
+    int run(const std::function<void()>& body) {
+        title_state() = TitleState{}; // every run plays the title from its first step
+        return run_headless(host, body);
+    }
 
     // Row 1..25 as UTF-8, 80 columns.
     static std::string row(int r) { return screen_row_text(r); }
