@@ -18,15 +18,19 @@ for end in "C-c 130" "TERM 143" "HUP 129"; do
 done
 
 # Ctrl-Z during the title: the shell gets the terminal as it was; fg, and the game goes on.
-run_q7
+# q7 is the job's only process here, as when a person types q7 at the prompt: then the shell
+# speaks only after q7 has given the terminal back.
+rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
+tm send-keys -t t "stty -a >$work/before; sh -c 'echo \$\$ >$work/pid; exec $q7'" Enter
+wait_file "$work/pid" 10 || fail "Ctrl-Z: q7 did not start"
 wait_for "●" 10 || fail "Ctrl-Z: the title does not run"
 tm send-keys -t t C-z
-wait_for "Stopped" 10 || fail "Ctrl-Z did not stop q7"
+wait_for "Stopped" 10 || fail "Ctrl-Z did not stop q7 (state: $(ps -o stat= -p "$(cat "$work/pid")"))"
 # (The shell puts its own terminal settings back while a job is stopped, so only what q7
 # alone can give back is looked at here.)
 [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "Ctrl-Z: still on the alternate screen"
 [ "$(tm display -p -t t '#{cursor_flag}')" = 1 ] || fail "Ctrl-Z: cursor hidden"
-tm send-keys -t t "fg" Enter
+tm send-keys -t t "fg; echo \$? >$work/rc; stty -a >$work/after" Enter
 wait_gone "Stopped" 10 || fail "fg: the game screen did not come back"
 [ "$(tm display -p -t t '#{alternate_on}')" = 1 ] || fail "fg: not on the alternate screen"
 wait_for "Q7.EXE" 20 || fail "fg: the game does not go on"
