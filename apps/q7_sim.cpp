@@ -1,10 +1,14 @@
 // q7-sim: the whole game on the headless host. Keys come from a script, and the screens and
 // the sounds go out as text, so that a run can be read, compared and kept.
 //
-//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] [--script FILE] [--] [ARGS]
+//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] [--script FILE] [--wav FILE]
+//          [--] [ARGS]
+//
+// --wav FILE writes the run's sound, from the PC's start to the run's end, as a 16-bit mono
+// 48 kHz WAV file, rendered as the sound device plays it.
 //
 // Exit status: the game's own (1) when it ends, 3 when the script ran out of keys, 2 for a bad
-// option or script line.
+// option or script line, or a WAV file that could not be written.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +18,7 @@
 
 #include "game/start.h"
 #include "hosts/headless/headless.h"
+#include "hosts/sound/wav.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
 
@@ -21,7 +26,7 @@ namespace {
 
 constexpr int STATUS_BAD_INPUT = 2;
 constexpr const char* USAGE = "usage: q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] "
-                              "[--script FILE] [--] [GAME ARGUMENTS...]\n";
+                              "[--script FILE] [--wav FILE] [--] [GAME ARGUMENTS...]\n";
 
 struct Options {
     std::string clock = "2000-01-01 00:00:00";
@@ -29,6 +34,7 @@ struct Options {
     bool colours = false;
     bool from_file = false;
     std::string script_path;
+    std::string wav_path;                    // empty: no sound file
     std::vector<std::string> game_arguments; // as given, in UTF-8
 };
 
@@ -47,8 +53,11 @@ class SimHost : public HeadlessHost {
             else
                 std::printf("%lld silence\n", static_cast<long long>(event.time_ms));
         }
+        if (!options_.wav_path.empty()) sound.push_back(event);
         beeper().timeline.clear();
     }
+
+    std::vector<BeeperEvent> sound; // every beeper event, when a WAV file is asked for
 
     void drain_announcements() {
         if (options_.trace)
@@ -91,7 +100,7 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
             options.trace = true;
         } else if (word == "--colours") {
             options.colours = true;
-        } else if (word == "--clock" || word == "--script") {
+        } else if (word == "--clock" || word == "--script" || word == "--wav") {
             if (i + 1 >= argc) {
                 error = word + " needs a value";
                 return false;
@@ -99,6 +108,8 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
             std::string value = argv[++i];
             if (word == "--clock") {
                 options.clock = value;
+            } else if (word == "--wav") {
+                options.wav_path = value;
             } else {
                 options.from_file = true;
                 options.script_path = value;
@@ -145,8 +156,11 @@ int main(int argc, char** argv) {
         arguments.push_back(utf8_to_sjis(argument));
 
     int status = run_headless(host, [&arguments] { program_start(arguments); });
-    host.print_screen(logical_now_ms());
+    std::int64_t end_ms = logical_now_ms();
+    host.print_screen(end_ms);
     std::fflush(stdout);
     set_host(nullptr);
+    if (!options.wav_path.empty() && !write_wav_file(options.wav_path.c_str(), host.sound, end_ms))
+        return bad_input("cannot write the WAV file " + options.wav_path, false);
     return status;
 }

@@ -76,7 +76,7 @@ int enter_number() {
                 }
             } else {
                 if (text.empty()) {
-                    text = "1";
+                    text.assign(1, '1'); // g++ 12 warns falsely on = "1" when optimising
                     print_stream("1 ");
                 }
                 int number = std::atoi(text.c_str());

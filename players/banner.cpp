@@ -8,6 +8,8 @@
 #include "wheel/sounds.h"
 
 const char* const BANNER_TITLE = " ルーレットゲーム (ゾルヴェイン) Q7.EXE  "_sj;
+// The same title in cyan on the stream, one blank in from the left like the banner.
+const char* const USAGE_HEADING = "\n \x1b[22mルーレットゲーム (ゾルヴェイン) Q7.EXE  "_sj;
 // One line of our own after the title; the banner stays within one row of 80 columns.
 const char* const MAKERS_NOTICE = "(C)2025 Yuzu-Lamp Works"_sj;
 const char* const USAGE_TEXT =
@@ -28,7 +30,7 @@ void print_banner() {
 // on row 2 and the six lines of text on rows 4 to 14; the text stays for the shell to follow.
 void show_usage_and_exit() {
     sound_usage();
-    print_stream("\n \x1b[22m%s%s\x1b[m\n\n", BANNER_TITLE, MAKERS_NOTICE);
+    print_stream("%s%s\x1b[m\n\n", USAGE_HEADING, MAKERS_NOTICE);
     print_stream("%s", USAGE_TEXT);
     print_stream("\x1b[>5l\x1b[>1l");
     sound_goodbye();

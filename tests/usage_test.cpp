@@ -30,7 +30,7 @@ TEST(Usage, TextStandsOnRowsTwoToFourteen) {
     int status = bench.run([] { program_start({"?"}); });
     EXPECT_EQ(status, 1);
     const std::vector<std::string> rows = {
-        "", " " + heading(),
+        "", heading(),
         "", "    コマンドラインから ",
         "", "  A>Q7[CR] で、一人用。 ",
         "", "  A>Q7 (名前)[CR] で、名前付き一人用。 ",
@@ -45,7 +45,7 @@ TEST(Usage, TextStandsOnRowsTwoToFourteen) {
     }
     for (int r = 16; r <= SCREEN_ROWS; ++r) EXPECT_EQ(Bench::row(r), std::string(80, ' '));
     // The heading is cyan; the text in the stream's white.
-    int heading_columns = columns_of(heading());
+    int heading_columns = columns_of(heading()) - 1; // the blank before it is not coloured
     EXPECT_EQ(Bench::colours(2).substr(1, static_cast<std::size_t>(heading_columns)),
               std::string(static_cast<std::size_t>(heading_columns), 'C'));
     EXPECT_EQ(Bench::colours(4), std::string(80, 'W'));

@@ -1,0 +1,13 @@
+// The beeper's sound as a file: a timeline rendered to a 16-bit mono PCM WAV.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/beeper.h"
+
+// Writes the sound of `timeline` from time 0 to `end_ms`, rendered exactly as the sound
+// device plays it (without its fade in and out). Creates or overwrites `path`. False when the
+// file cannot be written in full; a partial file may then be left behind.
+bool write_wav_file(const char* path, const std::vector<BeeperEvent>& timeline, std::int64_t end_ms,
+                    int sample_rate = 48000);

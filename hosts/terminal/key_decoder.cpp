@@ -1,0 +1,277 @@
+#include "hosts/terminal/key_decoder.h"
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/sjis.h"
+
+namespace {
+
+// Longer than any key a terminal sends: whatever grows this long is noise and is dropped.
+constexpr std::size_t LONGEST_SEQUENCE = 32;
+
+const std::string GETA = {static_cast<char>(SJIS_GETA >> 8), static_cast<char>(SJIS_GETA & 0xFF)};
+
+enum Match { MATCH_PREFIX, MATCH_COMPLETE, MATCH_NONE };
+
+void give_bytes(std::vector<TermKey>& keys, std::string bytes, std::int64_t time) {
+    TermKey key;
+    key.bytes = std::move(bytes);
+    key.time_ms = time;
+    keys.push_back(std::move(key));
+}
+
+void give_pc_key(std::vector<TermKey>& keys, int pc_key, std::int64_t time) {
+    if (pc_key <= 0) return; // a key the PC does not have
+    TermKey key;
+    key.pc_key = pc_key;
+    key.time_ms = time;
+    keys.push_back(key);
+}
+
+int function_key(int n, bool shift) {
+    return (shift ? PC_KEY_SHIFT_F1 : PC_KEY_F1) + n - 1;
+}
+
+int arrow_key(char final) {
+    switch (final) {
+    case 'A':
+    case 'a': return PC_KEY_UP;
+    case 'B':
+    case 'b': return PC_KEY_DOWN;
+    case 'C':
+    case 'c': return PC_KEY_RIGHT;
+    case 'D':
+    case 'd': return PC_KEY_LEFT;
+    default: return 0;
+    }
+}
+
+// The numbers of a sequence's parameters, "1;2" -> {1, 2}; empty ones read as 0.
+std::vector<int> parameters(const std::string& text) {
+    std::vector<int> numbers(1, 0);
+    for (char c : text) {
+        if (c == ';')
+            numbers.push_back(0);
+        else if (c >= '0' && c <= '9')
+            numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+    return numbers;
+}
+
+// xterm's modifier parameter is 1 + a bit mask in which 1 is Shift.
+bool shift_in(int modifier) {
+    return modifier >= 2 && ((modifier - 1) & 1);
+}
+
+// ESC [ n ~ and rxvt's ESC [ n $ (shifted), ESC [ n ^ (control), ESC [ n @ (both).
+int tilde_key(KeyFlavour flavour, int n, char final, int modifier) {
+    bool shift = final == '$' || final == '@' || shift_in(modifier);
+    switch (n) {
+    case 1:
+    case 7: return shift ? PC_KEY_SHIFT_HOME_CLR : PC_KEY_HOME_CLR;
+    case 4:
+    case 8: return PC_KEY_HELP; // End, where PC-98 emulators put HELP
+    case 2: return PC_KEY_INS;
+    case 3: return PC_KEY_DEL;
+    case 5: return PC_KEY_ROLL_DOWN; // Page Up
+    case 6: return PC_KEY_ROLL_UP;   // Page Down
+    default: break;
+    }
+    if (n >= 11 && n <= 15) return function_key(n - 10, shift);
+    if (n >= 17 && n <= 21) return function_key(n - 11, shift);
+    // Above F10 the terminals part ways: rxvt sends Shift+F1..F10 as 23..34 (with 27 and 30
+    // left out); the others send F11 and F12 as 23 and 24 and Shift+F1..F8 as F13..F20.
+    static constexpr int AFTER_F10[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 10; ++i) {
+        if (AFTER_F10[i] != n) continue;
+        if (flavour == FLAVOUR_RXVT) return final == '$' ? 0 : function_key(i + 1, true);
+        if (i < 2 || shift) return 0; // F11, F12 and their shifted forms
+        return function_key(i - 1, true);
+    }
+    return 0;
+}
+
+// The PC key of a complete CSI sequence (after ESC [), 0 for one the PC has no key for.
+int csi_key(KeyFlavour flavour, const std::string& body) {
+    char final = body.back();
+    std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
+    int modifier = numbers.size() > 1 ? numbers[1] : 0;
+    if (int arrow = arrow_key(final)) return arrow;
+    switch (final) {
+    case 'H': return shift_in(modifier) ? PC_KEY_SHIFT_HOME_CLR : PC_KEY_HOME_CLR;
+    case 'F': return PC_KEY_HELP;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return function_key(final - 'P' + 1, shift_in(modifier));
+    case '~':
+    case '$':
+    case '^':
+    case '@': return tilde_key(flavour, numbers[0], final, modifier);
+    default: return 0;
+    }
+}
+
+// What a complete SS3 sequence (after ESC O) is: a PC key, or bytes of the keypad.
+void ss3_key(const std::string& body, std::int64_t time, std::vector<TermKey>& keys) {
+    char final = body.back();
+    std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
+    bool shift = shift_in(numbers.back());
+    if (int arrow = arrow_key(final)) return give_pc_key(keys, arrow, time);
+    switch (final) {
+    case 'H': return give_pc_key(keys, shift ? PC_KEY_SHIFT_HOME_CLR : PC_KEY_HOME_CLR, time);
+    case 'F': return give_pc_key(keys, PC_KEY_HELP, time);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return give_pc_key(keys, function_key(final - 'P' + 1, shift), time);
+    case 'M': return give_bytes(keys, "\r", time); // keypad Enter
+    default: break;
+    }
+    // The keypad in application mode: digits, point and the operators.
+    static constexpr char KEYPAD_FINALS[] = "pqrstuvwxynjkmo";
+    static constexpr char KEYPAD_BYTES[] = "0123456789.*+-/";
+    if (const char* at = std::strchr(KEYPAD_FINALS, final); at && final)
+        give_bytes(keys, std::string(1, KEYPAD_BYTES[at - KEYPAD_FINALS]), time);
+}
+
+bool is_parameter(char c) {
+    return c >= 0x30 && c <= 0x3F;
+}
+bool is_intermediate(char c) {
+    return c >= 0x20 && c <= 0x2F;
+}
+bool is_final(char c) {
+    return c >= 0x40 && c <= 0x7E;
+}
+
+// How far `sequence` (starting with ESC) has come.
+Match match_sequence(const std::string& sequence) {
+    if (sequence.size() == 1) return MATCH_PREFIX;
+    char kind = sequence[1];
+    if (kind != '[' && kind != 'O') return MATCH_NONE;
+    if (sequence.size() == 2) return MATCH_PREFIX;
+    if (kind == '[' && sequence[2] == '[') { // the Linux console's F1..F5: ESC [ [ A..E
+        if (sequence.size() == 3) return MATCH_PREFIX;
+        return sequence[3] >= 'A' && sequence[3] <= 'E' ? MATCH_COMPLETE : MATCH_NONE;
+    }
+    std::size_t at = 2;
+    while (at < sequence.size() && is_parameter(sequence[at])) ++at;
+    // rxvt ends its shifted keys in '$', which other sequences use as an intermediate.
+    while (at < sequence.size() && is_intermediate(sequence[at]) && sequence[at] != '$') ++at;
+    if (at == sequence.size()) return MATCH_PREFIX;
+    char last = sequence[at];
+    bool final = is_final(last) || (kind == '[' && last == '$');
+    if (!final) return MATCH_NONE;
+    return at + 1 == sequence.size() ? MATCH_COMPLETE : MATCH_NONE;
+}
+
+void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey>& keys) {
+    const std::string& s = decoder.pending;
+    if (s[1] == '[' && s.size() == 4 && s[2] == '[')
+        give_pc_key(keys, function_key(s[3] - 'A' + 1, false), time);
+    else if (s[1] == '[')
+        give_pc_key(keys, csi_key(decoder.flavour, s.substr(2)), time);
+    else
+        ss3_key(s.substr(2), time, keys);
+    decoder.pending.clear();
+}
+
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
+                  std::vector<TermKey>& keys) {
+    if (byte == 0x1B || byte >= 0x80) {
+        if (byte >= 0x80 && !utf8_length(byte)) return give_bytes(keys, GETA, time);
+        decoder.pending.assign(1, static_cast<char>(byte));
+        decoder.pending_since = time;
+        return;
+    }
+    switch (byte) {
+    case 0x7F:
+    case 0x08: return give_bytes(keys, "\x08", time); // Backspace, either way
+    case 0x0D:
+    case 0x0A: return give_bytes(keys, "\r", time); // Enter
+    case 0x0C: {                                    // Ctrl-L
+        TermKey key;
+        key.redraw = true;
+        key.time_ms = time;
+        keys.push_back(key);
+        return;
+    }
+    default: return give_bytes(keys, std::string(1, static_cast<char>(byte)), time);
+    }
+}
+
+// A pending sequence that will not complete: ESC is the ESC key and the bytes after it are
+// keys of their own; a broken UTF-8 character is one 〓.
+void give_up_pending(KeyDecoder& decoder, std::vector<TermKey>& keys) {
+    std::string rest = decoder.pending;
+    std::int64_t time = decoder.pending_since;
+    decoder.pending.clear();
+    if (static_cast<unsigned char>(rest[0]) >= 0x80) return give_bytes(keys, GETA, time);
+    give_bytes(keys, "\x1b", time);
+    for (std::size_t i = 1; i < rest.size(); ++i)
+        decode_fresh(decoder, static_cast<unsigned char>(rest[i]), time, keys);
+}
+
+} // namespace
+
+KeyFlavour key_flavour_for(const char* term) {
+    return term && std::strncmp(term, "rxvt", 4) == 0 ? FLAVOUR_RXVT : FLAVOUR_XTERM;
+}
+
+std::int64_t key_decoder_deadline(const KeyDecoder& decoder) {
+    return decoder.pending.empty() ? -1 : decoder.pending_since + KEY_SEQUENCE_TIMEOUT_MS;
+}
+
+void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TermKey>& keys) {
+    // A lone ESC or a cut sequence: the next byte decides, unless it is late. Giving up may
+    // leave a new ESC pending (ESC ESC), whose own time has then passed too.
+    while (!decoder.pending.empty() && now_ms >= key_decoder_deadline(decoder))
+        give_up_pending(decoder, keys);
+}
+
+void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
+                     std::vector<TermKey>& keys) {
+    // A byte arriving after the timeout does not belong to the sequence before it.
+    if (!decoder.pending.empty() && time_ms > key_decoder_deadline(decoder))
+        decode_key_timeout(decoder, time_ms, keys);
+    if (decoder.pending.empty()) return decode_fresh(decoder, byte, time_ms, keys);
+
+    if (static_cast<unsigned char>(decoder.pending[0]) >= 0x80) {
+        if ((byte & 0xC0) != 0x80) {
+            give_bytes(keys, GETA, decoder.pending_since);
+            decoder.pending.clear();
+            return decode_fresh(decoder, byte, time_ms, keys);
+        }
+        decoder.pending += static_cast<char>(byte);
+        if (decoder.pending.size() == utf8_length(static_cast<unsigned char>(decoder.pending[0]))) {
+            give_bytes(keys, utf8_to_sjis(decoder.pending), decoder.pending_since);
+            decoder.pending.clear();
+        }
+        return;
+    }
+
+    decoder.pending += static_cast<char>(byte);
+    switch (match_sequence(decoder.pending)) {
+    case MATCH_PREFIX:
+        if (decoder.pending.size() >= LONGEST_SEQUENCE) decoder.pending.clear();
+        return;
+    case MATCH_COMPLETE: return finish_sequence(decoder, decoder.pending_since, keys);
+    case MATCH_NONE: {
+        // The sequence broke at this byte: what came before it is given out, and the byte
+        // itself starts afresh (it may be an ESC of its own).
+        decoder.pending.pop_back();
+        give_up_pending(decoder, keys);
+        decode_key_byte(decoder, byte, time_ms, keys);
+        return;
+    }
+    }
+}

@@ -1,0 +1,46 @@
+// Keys of a real terminal turned into the PC's keys.
+//
+// Bytes come in with the time they arrived; what comes out is the PC key each one is: a
+// programmable key (sending its definition in force when the game takes it), plain bytes in
+// Shift-JIS, or a request to draw the screen again. ESC is always the ESC key; an escape
+// sequence that does not complete within KEY_SEQUENCE_TIMEOUT_MS of its first byte is given
+// out as the keys its bytes are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int KEY_SEQUENCE_TIMEOUT_MS = 50;
+
+struct TermKey {
+    int pc_key = 0;      // 1..31: a programmable key of the PC
+    std::string bytes;   // otherwise what the key sends, in Shift-JIS
+    bool redraw = false; // Ctrl-L: draw the whole screen again
+    std::int64_t time_ms = 0;
+    bool operator==(const TermKey&) const = default;
+};
+
+// Terminals agree on most sequences; rxvt numbers its shifted function keys its own way.
+enum KeyFlavour : std::uint8_t {
+    FLAVOUR_XTERM, // xterm, VTE, the Linux console, tmux, screen
+    FLAVOUR_RXVT,
+};
+
+struct KeyDecoder {
+    KeyFlavour flavour = FLAVOUR_XTERM;
+    std::string pending; // an escape sequence or a UTF-8 character not yet complete
+    std::int64_t pending_since = 0;
+};
+
+// The flavour for a TERM value.
+KeyFlavour key_flavour_for(const char* term);
+
+// One byte that arrived at `time_ms`; a sequence left pending for longer than the timeout is
+// given out first.
+void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
+                     std::vector<TermKey>& keys);
+// Gives out a pending sequence whose timeout has passed by `now_ms`.
+void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TermKey>& keys);
+// When the pending sequence times out, or -1 when nothing is pending.
+std::int64_t key_decoder_deadline(const KeyDecoder& decoder);

@@ -1,0 +1,349 @@
+#include "hosts/terminal/renderer.h"
+
+#include <algorithm>
+
+#include "platform/sjis.h"
+
+namespace {
+
+constexpr int ANY_COLOUR = -1; // a blank shows no foreground
+
+const char SYNC_BEGIN[] = "\x1b[?2026h";
+const char SYNC_END[] = "\x1b[?2026l";
+const char CURSOR_HIDE[] = "\x1b[?25l";
+const char CURSOR_SHOW[] = "\x1b[?25h";
+
+// The PC's colours 0..7 (black, blue, green, cyan, red, magenta, yellow, white) at full
+// intensity, as cube colours and as ANSI colour numbers.
+constexpr int CUBE[8] = {16, 21, 46, 51, 196, 201, 226, 231};
+constexpr int ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Style {
+    int fg, bg;
+};
+
+// One character to draw: a cell, or both cells of a two-cell glyph.
+struct Item {
+    int column;
+    bool wide;
+    bool needs_blank; // the second cell is not known to be blank in this background
+    std::string glyph;
+    Style style;
+};
+
+// Items side by side on one row in one style, drawn in one go.
+struct Run {
+    int row;
+    Style style;
+    std::vector<Item> items;
+    bool done = false;
+};
+
+void append_number(std::string& out, int n) {
+    out += std::to_string(n);
+}
+
+void put_colour(std::string& out, ColourMode mode, bool background, int colour) {
+    if (mode == COLOURS_256) {
+        out += background ? "48;5;" : "38;5;";
+        append_number(out, CUBE[colour]);
+    } else if (colour == 0) {
+        out += background ? "40" : "30";
+    } else {
+        out += background ? "10" : "9";
+        append_number(out, ANSI[colour]);
+    }
+}
+
+bool style_fits(const Style& want, int fg, int bg) {
+    return want.bg == bg && (want.fg == ANY_COLOUR || want.fg == fg);
+}
+
+void set_style(std::string& out, ShownScreen& shown, const Style& want) {
+    if (style_fits(want, shown.fg, shown.bg)) return;
+    out += "\x1b[";
+    bool fg_changes = want.fg != ANY_COLOUR && want.fg != shown.fg;
+    if (fg_changes) put_colour(out, shown.mode, false, want.fg);
+    if (want.bg != shown.bg) {
+        if (fg_changes) out += ';';
+        put_colour(out, shown.mode, true, want.bg);
+    }
+    out += 'm';
+    if (want.fg != ANY_COLOUR) shown.fg = want.fg;
+    shown.bg = want.bg;
+}
+
+// Absolute positions only (CUP, which every terminal knows), or nothing when the cursor is
+// known to be there already.
+void move_to(std::string& out, ShownScreen& shown, int row, int column) {
+    if (shown.row == row && shown.column == column) return;
+    out += "\x1b[";
+    append_number(out, row);
+    out += ';';
+    append_number(out, column);
+    out += 'H';
+    shown.row = row;
+    shown.column = column;
+}
+
+void put_narrow(std::string& out, ShownScreen& shown, const std::string& glyph) {
+    out += glyph;
+    // With autowrap off the cursor stays in the last column; not every terminal agrees on
+    // where, so it is not relied on.
+    shown.column = shown.column >= SCREEN_COLUMNS || shown.column == 0 ? 0 : shown.column + 1;
+}
+
+// The column after a two-cell glyph depends on the terminal's width setting: not known.
+void put_wide(std::string& out, ShownScreen& shown, const std::string& glyph) {
+    out += glyph;
+    shown.column = 0;
+}
+
+Style cell_style(const Cell& cell) {
+    int colour = cell.colour & 7;
+    Style style = cell.reverse ? Style{COLOUR_BLACK, colour} : Style{colour, COLOUR_BLACK};
+    if (cell.code == ' ') style.fg = ANY_COLOUR;
+    return style;
+}
+
+int cell_background(const Cell& cell) {
+    return cell.reverse ? cell.colour & 7 : COLOUR_BLACK;
+}
+
+std::string glyph_text(const Cell& cell) {
+    char32_t glyph = cell_glyph(cell);
+    // A byte that is no character: U+FFFD is itself ambiguous in width and would push a
+    // one-cell glyph into two cells on some terminals.
+    if (cell.part == CELL_SINGLE && glyph == 0xFFFD) glyph = U'?';
+    return utf8_encode(glyph);
+}
+
+void draw_run(std::string& out, ShownScreen& shown, const Run& run) {
+    set_style(out, shown, run.style);
+    bool blank_first = std::any_of(run.items.begin(), run.items.end(),
+                                   [](const Item& item) { return item.needs_blank; });
+    if (blank_first) {
+        // One pass of narrow characters, blanks under the two-cell glyphs, then each glyph
+        // on its first cell.
+        move_to(out, shown, run.row, run.items.front().column);
+        int next = run.items.front().column;
+        for (const Item& item : run.items) {
+            out += item.wide ? std::string("  ") : item.glyph;
+            next += item.wide ? 2 : 1;
+        }
+        // The last column is not relied on (see put_narrow).
+        shown.column = next <= SCREEN_COLUMNS ? next : 0;
+        for (const Item& item : run.items) {
+            if (!item.wide) continue;
+            move_to(out, shown, run.row, item.column);
+            put_wide(out, shown, item.glyph);
+        }
+        return;
+    }
+    for (const Item& item : run.items) {
+        move_to(out, shown, run.row, item.column);
+        if (item.wide)
+            put_wide(out, shown, item.glyph);
+        else
+            put_narrow(out, shown, item.glyph);
+    }
+}
+
+// The cells that differ, in runs, row by row.
+std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model) {
+    std::vector<Run> runs;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        const Cell* want = model.cells[r];
+        const Cell* have = shown.cells[r];
+        const bool* stale = shown.stale[r];
+        auto differs = [&](int c) { return !shown.known || stale[c] || !(have[c] == want[c]); };
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            Item item;
+            item.column = c + 1;
+            item.style = cell_style(want[c]);
+            bool pair = want[c].part == CELL_LEFT && c + 1 < SCREEN_COLUMNS &&
+                        want[c + 1].part == CELL_RIGHT;
+            if (pair) {
+                // A change to either half draws both.
+                bool changed = differs(c) || differs(c + 1);
+                bool blank_known = shown.known && !stale[c] && !stale[c + 1] &&
+                                   have[c].part == CELL_LEFT && have[c + 1].part == CELL_RIGHT &&
+                                   cell_background(have[c]) == cell_background(want[c]);
+                ++c;
+                if (!changed) continue;
+                item.wide = true;
+                item.needs_blank = !blank_known;
+                item.glyph = glyph_text(want[c - 1]);
+            } else {
+                if (!differs(c)) continue;
+                item.wide = false;
+                item.needs_blank = false;
+                // A half without its partner never stays in the model; drawn as a blank.
+                item.glyph = want[c].part == CELL_SINGLE ? glyph_text(want[c]) : " ";
+                if (want[c].part != CELL_SINGLE) item.style.fg = ANY_COLOUR;
+            }
+            Run* last = runs.empty() ? nullptr : &runs.back();
+            bool joins =
+                last && last->row == r + 1 &&
+                last->items.back().column + (last->items.back().wide ? 2 : 1) == item.column &&
+                last->style.bg == item.style.bg &&
+                (item.style.fg == ANY_COLOUR || last->style.fg == ANY_COLOUR ||
+                 item.style.fg == last->style.fg);
+            if (joins) {
+                if (last->style.fg == ANY_COLOUR) last->style.fg = item.style.fg;
+                last->items.push_back(std::move(item));
+            } else {
+                Run run;
+                run.row = r + 1;
+                run.style = item.style;
+                run.items.push_back(std::move(item));
+                runs.push_back(std::move(run));
+            }
+        }
+    }
+    return runs;
+}
+
+// The runs grouped by colour, so that a colour is set once per frame where it can be: first
+// every run the colours in effect already fit, then those of the next colour needed.
+void draw_runs(std::string& out, ShownScreen& shown, std::vector<Run>& runs) {
+    std::size_t left = runs.size();
+    std::size_t first = 0;
+    while (left > 0) {
+        for (Run& run : runs) {
+            if (run.done || !style_fits(run.style, shown.fg, shown.bg)) continue;
+            draw_run(out, shown, run);
+            run.done = true;
+            --left;
+        }
+        while (first < runs.size() && runs[first].done) ++first;
+        if (first < runs.size()) {
+            draw_run(out, shown, runs[first]);
+            runs[first].done = true;
+            --left;
+        }
+    }
+}
+
+// An announcement as the PC's console sent it: in the invisible attribute at its place. The
+// cells it went over are drawn again from the model later in the same frame.
+void draw_announcement(std::string& out, ShownScreen& shown, const Announcement& news) {
+    int column = news.column, row = news.row;
+    const std::string& text = news.text;
+    set_style(out, shown, Style{COLOUR_BLACK, COLOUR_BLACK});
+    for (std::size_t at = 0; at < text.size() && row <= SCREEN_ROWS; ++at) {
+        Cell cell;
+        auto byte = static_cast<unsigned char>(text[at]);
+        bool wide = sjis_is_lead(byte) && at + 1 < text.size();
+        cell.code =
+            wide ? static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(text[++at]))
+                 : byte;
+        cell.part = wide ? CELL_LEFT : CELL_SINGLE;
+        if (column > SCREEN_COLUMNS || (wide && column == SCREEN_COLUMNS)) {
+            column = 1;
+            ++row;
+            if (row > SCREEN_ROWS) break;
+        }
+        if (wide) {
+            move_to(out, shown, row, column + 1);
+            put_narrow(out, shown, " ");
+            move_to(out, shown, row, column);
+            put_wide(out, shown, glyph_text(cell));
+            shown.stale[row - 1][column] = true;
+        } else {
+            move_to(out, shown, row, column);
+            put_narrow(out, shown, glyph_text(cell));
+        }
+        shown.stale[row - 1][column - 1] = true;
+        column += wide ? 2 : 1;
+    }
+}
+
+} // namespace
+
+void render_frame(ShownScreen& shown, const Console& model,
+                  const std::vector<Announcement>& announcements, std::string& out) {
+    out.clear();
+    std::string body;
+    if (!shown.known) {
+        // Everything afresh: outside the PC's screen the terminal's own blank.
+        body += "\x1b[0m\x1b[2J";
+        shown.fg = shown.bg = -1;
+        shown.row = shown.column = 0;
+    }
+    std::string drawing;
+    for (const Announcement& news : announcements) draw_announcement(drawing, shown, news);
+    std::vector<Run> runs = changed_runs(shown, model);
+    draw_runs(drawing, shown, runs);
+    if (!drawing.empty() && shown.cursor_shown != 0) {
+        // No cursor jumping over the screen while it is drawn.
+        body += CURSOR_HIDE;
+        shown.cursor_shown = 0;
+    }
+    body += drawing;
+
+    std::copy(&model.cells[0][0], &model.cells[0][0] + SCREEN_ROWS * SCREEN_COLUMNS,
+              &shown.cells[0][0]);
+    std::fill(&shown.stale[0][0], &shown.stale[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, false);
+    shown.known = true;
+
+    if (model.cursor_visible) {
+        move_to(body, shown, model.row, model.column);
+        if (shown.cursor_shown != 1) body += CURSOR_SHOW;
+        shown.cursor_shown = 1;
+    } else if (shown.cursor_shown != 0) {
+        body += CURSOR_HIDE;
+        shown.cursor_shown = 0;
+    }
+    if (body.empty()) return;
+    out += SYNC_BEGIN;
+    out += body;
+    out += SYNC_END;
+}
+
+void render_too_small(ShownScreen& shown, int columns, int rows, std::string& out) {
+    std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    const std::string lines[] = {"Q7 needs a terminal", "of at least 80x25;",
+                                 "this one is " + size + ".", "Please enlarge it."};
+    out = SYNC_BEGIN;
+    out += "\x1b[0m\x1b[2J";
+    out += CURSOR_HIDE;
+    int row = 1;
+    for (const std::string& line : lines) {
+        if (row > rows && rows > 0) break;
+        out += "\x1b[" + std::to_string(row++) + ";1H";
+        out += line.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+    }
+    out += SYNC_END;
+    shown.known = false;
+    shown.cursor_shown = 0;
+}
+
+std::string render_final_text(const Console& model) {
+    auto blank_row = [&](int r) {
+        return std::all_of(model.cells[r], model.cells[r] + SCREEN_COLUMNS,
+                           [](const Cell& cell) { return cell.code == ' '; });
+    };
+    int first = 0, last = SCREEN_ROWS - 1;
+    while (first < SCREEN_ROWS && blank_row(first)) ++first;
+    while (last >= first && blank_row(last)) --last;
+    std::string out;
+    for (int r = first; r <= last; ++r) {
+        int end = SCREEN_COLUMNS;
+        while (end > 0 && model.cells[r][end - 1].code == ' ') --end;
+        out += "\x1b[K"; // the line of the normal screen may hold something
+        for (int c = 0; c < end; ++c) {
+            const Cell& cell = model.cells[r][c];
+            if (cell.part == CELL_LEFT && c + 1 < end) {
+                // Two blanks, the glyph on the first, then on to the next column counted from
+                // the start of the line, wherever the glyph left the cursor.
+                out += "  \x1b[2D" + glyph_text(cell) + "\r\x1b[" + std::to_string(c + 2) + "C";
+                ++c;
+            } else {
+                out += cell.part == CELL_SINGLE ? glyph_text(cell) : " ";
+            }
+        }
+        out += "\r\n";
+    }
+    return out;
+}

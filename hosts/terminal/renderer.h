@@ -1,0 +1,50 @@
+// The PC's screen drawn to a UTF-8 terminal: the cells that changed since the last frame go out
+// as one string of bytes.
+//
+// Our 80x25 grid decides the layout, never the terminal's idea of character widths. Many
+// full-width glyphs (○ ● ◎, the arrows, the line drawing) are "ambiguous" in Unicode and a
+// terminal draws them one cell wide or two, by setting; so every two-cell glyph is drawn with
+// its second cell blanked first, the cursor put on its first cell, and the cursor put
+// explicitly before whatever comes next. Either way it lands in its column.
+//
+// Every cell is drawn from the model, never from bytes the game wrote, so a name holding an
+// escape sequence shows as characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+enum ColourMode : std::uint8_t {
+    COLOURS_256, // the fixed colours of the 256-colour cube: the same on every theme
+    COLOURS_16,  // the bright ANSI colours, for terminals that know no more
+};
+
+// What the terminal shows, as far as we know.
+struct ShownScreen {
+    Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+    bool known = false; // false: draw everything afresh
+    // Cells whose terminal contents differ from `cells` (an announcement went over them).
+    bool stale[SCREEN_ROWS][SCREEN_COLUMNS] = {};
+    int fg = -1, bg = -1;  // colours in effect, -1 when not known
+    int row = 0;           // cursor row, 0 when not known
+    int column = 0;        // cursor column, 0 when not known
+    int cursor_shown = -1; // 1 shown, 0 hidden, -1 not known
+    ColourMode mode = COLOURS_256;
+};
+
+// The frame that brings the terminal from `shown` to `model`, and `shown` up to date: the
+// announcements first (black on black at their places), then every cell that differs, the
+// cursor last. Empty when nothing changed. Wrapped in synchronized output.
+void render_frame(ShownScreen& shown, const Console& model,
+                  const std::vector<Announcement>& announcements, std::string& out);
+
+// A short notice on a cleared screen, for a terminal too small to hold the PC's screen; the
+// next frame draws everything afresh.
+void render_too_small(ShownScreen& shown, int columns, int rows, std::string& out);
+
+// The non-blank rows of the screen as plain text for the normal screen after the game, each
+// glyph put in its column; empty when the screen is blank.
+std::string render_final_text(const Console& model);

@@ -1,0 +1,358 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/beeper.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+// The sound device, when it is built in: this is the one place the beeper reaches it.
+#if __has_include("hosts/sound/sound_device.h")
+#include "hosts/sound/sound_device.h"
+#define Q7_HAS_SOUND_DEVICE 1
+#else
+#define Q7_HAS_SOUND_DEVICE 0
+#endif
+
+namespace {
+
+// What the signal handlers need, set up before any of them is installed: they only write these
+// bytes and set the terminal back, both safe in a handler.
+const int TTY_IN = STDIN_FILENO;
+const int TTY_OUT = STDOUT_FILENO;
+termios saved_termios;
+termios raw_termios;
+volatile sig_atomic_t terminal_taken = 0;
+volatile sig_atomic_t size_changed = 0;
+volatile sig_atomic_t continued = 0;
+int wake_pipe[2] = {-1, -1};
+
+// Leave synchronized output (a frame may have been cut), colours, autowrap and cursor back,
+// the normal screen back.
+const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The alternate screen, no autowrap (a glyph in the last column never scrolls), no cursor.
+const char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+
+void write_all(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = write(TTY_OUT, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return; // the terminal is gone: nothing more to show
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void wake() {
+    if (wake_pipe[1] < 0) return;
+    int saved = errno;
+    char byte = 0;
+    [[maybe_unused]] ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Async-signal-safe.
+void give_terminal_back() {
+    if (!terminal_taken) return;
+    terminal_taken = 0;
+    int saved = errno;
+    write_all(LEAVE, sizeof LEAVE - 1);
+    tcsetattr(TTY_IN, TCSADRAIN, &saved_termios);
+    errno = saved;
+}
+
+// Async-signal-safe.
+void take_terminal() {
+    if (terminal_taken) return;
+    int saved = errno;
+    tcsetattr(TTY_IN, TCSADRAIN, &raw_termios);
+    write_all(ENTER, sizeof ENTER - 1);
+    terminal_taken = 1;
+    errno = saved;
+}
+
+// Ctrl-C, SIGTERM, SIGHUP, Ctrl-\: the end, at once, with the terminal as it was.
+void on_end_signal(int sig) {
+    give_terminal_back();
+    _exit(128 + sig);
+}
+
+// A crash: the terminal back, then the crash as it would have been.
+void on_crash_signal(int sig) {
+    give_terminal_back();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Ctrl-Z: the terminal back to the shell, then stop; SIGCONT takes it again.
+void on_stop_signal(int) {
+    give_terminal_back();
+    raise(SIGSTOP);
+}
+
+void on_continue_signal(int) {
+    // Only a job in the foreground may set the terminal; one continued in the background
+    // takes it when it comes to the foreground (and gets SIGCONT again then).
+    if (tcgetpgrp(TTY_IN) == getpgrp()) take_terminal();
+    continued = 1;
+    wake();
+}
+
+void on_resize_signal(int) {
+    size_changed = 1;
+    wake();
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int OUR_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                               SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Colours of the 256-colour cube look the same on every theme; terminals that lack them get
+// the bright ANSI colours.
+ColourMode colour_mode_for(const char* term) {
+    if (!term) return COLOURS_16;
+    std::string name(term);
+    if (std::getenv("TMUX")) return COLOURS_256; // tmux knows them whatever TERM says
+    if (name == "linux" || name == "dumb" || name == "ansi" || name == "cons25" ||
+        name == "screen" || name == "rxvt" || name.rfind("vt", 0) == 0)
+        return COLOURS_16;
+    return COLOURS_256;
+}
+
+} // namespace
+
+TerminalHost::TerminalHost() : start_ns_(steady_ns()) {}
+
+bool TerminalHost::open(std::string& error) {
+    if (tcgetattr(TTY_IN, &saved_termios) != 0) {
+        error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+        return false;
+    }
+    // Keys one by one, unechoed, as they are; Ctrl-C and Ctrl-Z stay signals. Reads never
+    // wait (poll does): stdin itself stays blocking, as the shell expects it.
+    raw_termios = saved_termios;
+    raw_termios.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_termios.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw_termios.c_cflag |= CS8;
+    raw_termios.c_cc[VMIN] = 0;
+    raw_termios.c_cc[VTIME] = 0;
+
+    if (pipe(wake_pipe) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    for (int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    const char* term = std::getenv("TERM");
+    decoder_.flavour = key_flavour_for(term);
+    shown_.mode = colour_mode_for(term);
+
+#if Q7_HAS_SOUND_DEVICE
+    // Opened before our handlers go in, so that ours are the ones in force.
+    sound_ = sound_device_open();
+#endif
+    for (int sig : END_SIGNALS) install(sig, on_end_signal, 0);
+    for (int sig : CRASH_SIGNALS) install(sig, on_crash_signal, SA_RESETHAND);
+    install(SIGTSTP, on_stop_signal, SA_RESTART);
+    install(SIGCONT, on_continue_signal, SA_RESTART);
+    install(SIGWINCH, on_resize_signal, SA_RESTART);
+
+    take_terminal();
+    open_ = true;
+    check_size();
+    return true;
+}
+
+void TerminalHost::close() {
+    if (!open_) return;
+    open_ = false;
+#if Q7_HAS_SOUND_DEVICE
+    if (sound_) sound_device_close();
+#endif
+    sound_ = false;
+    // Handlers first: a signal from here on finds the terminal already given back.
+    for (int sig : OUR_SIGNALS) signal(sig, SIG_DFL);
+    give_terminal_back();
+    for (int& fd : wake_pipe) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+std::int64_t TerminalHost::now_ms() {
+    return (steady_ns() - start_ns_) / 1000000;
+}
+
+std::time_t TerminalHost::calendar_now() {
+    return std::time(nullptr);
+}
+
+void TerminalHost::beeper_changed(const BeeperEvent& event) {
+#if Q7_HAS_SOUND_DEVICE
+    if (sound_ && !sound_held_) sound_device_event(event);
+#else
+    (void)event;
+#endif
+}
+
+// While the game is held under the too-small notice the beeper would go on sounding its last
+// note: the sound device hears silence until the game goes on.
+void TerminalHost::hold_sound(bool hold) {
+    if (hold == sound_held_) return;
+#if Q7_HAS_SOUND_DEVICE
+    if (sound_ && beeper().on) {
+        BeeperEvent event{now_ms(), !hold, 0, beeper().divisor};
+        event.hz = hold ? 0 : static_cast<int>(std::lround(beeper_pitch(beeper().divisor)));
+        sound_device_event(event);
+    }
+#endif
+    sound_held_ = hold;
+}
+
+void TerminalHost::check_size() {
+    winsize size{};
+    if (ioctl(TTY_OUT, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+    }
+    too_small_ = columns_ < SCREEN_COLUMNS || rows_ < SCREEN_ROWS;
+    notice_shown_ = false;
+    redraw_ = true;
+}
+
+void TerminalHost::take_signals() {
+    char drain[64];
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+    if (continued) {
+        continued = 0;
+        // Back from Ctrl-Z: the shell had the terminal, and its size may have changed.
+        if (tcgetpgrp(TTY_IN) == getpgrp()) take_terminal();
+        size_changed = 1;
+    }
+    if (size_changed) {
+        size_changed = 0;
+        check_size();
+    }
+}
+
+void TerminalHost::read_terminal() {
+    take_signals();
+    unsigned char buffer[256];
+    std::vector<TermKey> decoded;
+    for (;;) {
+        ssize_t count = read(TTY_IN, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        std::int64_t arrival = now_ms();
+        for (ssize_t i = 0; i < count; ++i) decode_key_byte(decoder_, buffer[i], arrival, decoded);
+    }
+    decode_key_timeout(decoder_, now_ms(), decoded);
+    for (TermKey& key : decoded) {
+        if (key.redraw)
+            redraw_ = true;
+        else
+            keys_.push_back(std::move(key));
+    }
+}
+
+void TerminalHost::draw() {
+    if (!terminal_taken) return; // stopped in the background: nothing may be written
+    if (too_small_) {
+        if (notice_shown_) return;
+        render_too_small(shown_, columns_, rows_, frame_);
+        write_all(frame_.data(), frame_.size());
+        notice_shown_ = true;
+        return;
+    }
+    if (redraw_) shown_.known = false;
+    redraw_ = false;
+    render_frame(shown_, console(), console().announcements, frame_);
+    console().announcements.clear();
+    if (!frame_.empty()) write_all(frame_.data(), frame_.size());
+}
+
+void TerminalHost::deliver_keys() {
+    for (const TermKey& key : keys_) {
+        if (key.pc_key)
+            keyboard_press_pc_key(key.pc_key);
+        else
+            keyboard_type(key.bytes);
+    }
+    keys_.clear();
+}
+
+// Sleeps until the deadline (-1: no deadline) or until the terminal or a signal has news.
+void TerminalHost::sleep_until(std::int64_t deadline_ms) {
+    pollfd fds[2] = {{TTY_IN, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    timespec timeout{};
+    timespec* wait = nullptr;
+    if (deadline_ms >= 0) {
+        std::int64_t left = start_ns_ + deadline_ms * 1000000 - steady_ns();
+        if (left <= 0) return;
+        timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+        timeout.tv_nsec = static_cast<long>(left % 1000000000);
+        wait = &timeout;
+    }
+    int ready = ppoll(fds, 2, wait, nullptr);
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        // The terminal has gone away under us, as with SIGHUP.
+        on_end_signal(SIGHUP);
+    }
+}
+
+void TerminalHost::wait_until(std::int64_t deadline_ms) {
+    for (;;) {
+        read_terminal();
+        draw();
+        hold_sound(too_small_);
+        if (!too_small_ && now_ms() >= deadline_ms) return;
+        sleep_until(too_small_ ? -1 : deadline_ms);
+    }
+}
+
+void TerminalHost::wait_for_key() {
+    for (;;) {
+        read_terminal();
+        draw();
+        hold_sound(too_small_);
+        if (!too_small_ && !keys_.empty()) return deliver_keys();
+        sleep_until(key_decoder_deadline(decoder_));
+    }
+}
+
+void TerminalHost::poll_keys() {
+    read_terminal();
+    if (!too_small_) deliver_keys();
+}

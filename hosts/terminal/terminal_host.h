@@ -1,0 +1,57 @@
+// The terminal host: the emulated PC shown in a real UTF-8 terminal, with real keys, real
+// time and the beeper on the sound device.
+//
+// The screen goes out when the game waits (a pause, a key read): the difference since the last
+// frame in one write. The terminal is read at every wait and every poll, each byte stamped with
+// its time of arrival; keys wait in the host until the game reads or polls, so that keys
+// pressed during a tune reach it in order, with ESC and a letter pressed a moment apart as two
+// keys. While the terminal is smaller than the PC's screen a notice asks to enlarge it and the
+// game waits underneath.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/renderer.h"
+#include "platform/host.h"
+
+class TerminalHost : public Host {
+  public:
+    TerminalHost();
+    // Raw keys, the alternate screen, the signal handlers and the sound device; false with a
+    // message in `error` when the terminal cannot be taken over.
+    bool open(std::string& error);
+    // The terminal as it was before `open`. Safe to call twice.
+    void close();
+
+    std::int64_t now_ms() override;
+    void wait_until(std::int64_t deadline_ms) override;
+    void wait_for_key() override;
+    void poll_keys() override;
+    std::time_t calendar_now() override;
+    void beeper_changed(const BeeperEvent& event) override;
+
+  private:
+    void read_terminal();
+    void take_signals();
+    void check_size();
+    void draw();
+    void deliver_keys();
+    void sleep_until(std::int64_t deadline_ms);
+    void hold_sound(bool hold);
+
+    std::int64_t start_ns_ = 0;
+    KeyDecoder decoder_;
+    std::deque<TermKey> keys_;
+    ShownScreen shown_;
+    std::string frame_;
+    int columns_ = SCREEN_COLUMNS, rows_ = SCREEN_ROWS;
+    bool too_small_ = false;
+    bool notice_shown_ = false;
+    bool redraw_ = false;
+    bool open_ = false;
+    bool sound_ = false;
+    bool sound_held_ = false;
+};

@@ -1,0 +1,142 @@
+# Helpers for the scripted runs of q7 in tmux, sourced by tests/scripts/terminal_*.sh.
+#
+# Each script gets the build folder as $1, runs q7 in a tmux server of its own (killed at the
+# end), polls the pane instead of sleeping for fixed times, and skips (exit 0) without tmux.
+
+set -u
+build=${1:?usage: $0 BUILD_DIR}
+q7=$build/q7
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 0
+fi
+if [ ! -x "$q7" ]; then
+    echo "SKIP: $q7 is not built"
+    exit 0
+fi
+work=$(mktemp -d)
+socket=q7-test-$$-0
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+capture() { tm capture-pane -p -t t >"$work/screen" 2>/dev/null; }
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- the pane:"
+    tm capture-pane -p -t t 2>/dev/null
+    exit 1
+}
+
+# wait_for TEXT [SECONDS]: polls the pane until it shows TEXT.
+wait_for() {
+    local text=$1 limit=${2:-20} i
+    for ((i = 0; i < limit * 20; i++)); do
+        capture && grep -qF -- "$text" "$work/screen" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# wait_file FILE [SECONDS]: polls until FILE exists and is not empty.
+wait_file() {
+    local file=$1 limit=${2:-20} i
+    for ((i = 0; i < limit * 20; i++)); do
+        [ -s "$file" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# shell COLUMNS ROWS: a fresh tmux server with a plain interactive shell of that size.
+shell() {
+    # A new server each time: a server being killed may still hold its socket.
+    tm kill-server >/dev/null 2>&1
+    servers=$((${servers:-0} + 1))
+    socket=q7-test-$$-$servers
+    tm -f /dev/null new-session -d -s t -x "$1" -y "$2" \
+        "env PS1='$ ' bash --norc --noprofile" ||
+        fail "cannot start tmux"
+    tm set-option -g status off >/dev/null
+    wait_for '$' 10 || fail "no shell prompt"
+}
+
+# run_q7 ARGS...: starts q7 from the shell, keeping its pid, its exit status and the terminal
+# settings before and after in files.
+run_q7() {
+    rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
+    local args="" a
+    for a in "$@"; do args+=" '$a'"; done
+    # In a subshell, so that Ctrl-Z stops the whole line and fg goes on with it.
+    tm send-keys -t t "(stty -a >$work/before; sh -c 'echo \$\$ >$work/pid; exec $q7$args'; echo \$? >$work/rc; stty -a >$work/after)" Enter
+    wait_file "$work/pid" 10 || fail "q7 did not start"
+}
+
+# The end of q7: its status, the terminal settings as before, the cursor visible, the normal
+# screen back.
+expect_ended() {
+    local want=$1 what=$2
+    wait_file "$work/rc" 20 || fail "$what: q7 did not end"
+    wait_file "$work/after" 5 || fail "$what: no stty after"
+    [ "$(cat "$work/rc")" = "$want" ] || fail "$what: exit status $(cat "$work/rc"), want $want"
+    # The size is the terminal's own business (a test may resize it).
+    sed -i 's/rows [0-9]*; columns [0-9]*;//' "$work/before" "$work/after"
+    diff "$work/before" "$work/after" >/dev/null || fail "$what: stty -a differs: $(diff "$work/before" "$work/after")"
+    [ "$(tm display -p -t t '#{cursor_flag}')" = 1 ] || fail "$what: cursor hidden"
+    [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
+}
+
+# at_column ROW COLUMN TEXT: the pane shows TEXT from that column of that row, each character
+# in the column the game put it: ASCII and half-width katakana one column, every other
+# character two, its second column blank on a terminal that draws it one column wide.
+at_column() {
+    capture
+    if ! command -v python3 >/dev/null 2>&1; then
+        grep -qF -- "$3" "$work/screen"
+        return
+    fi
+    python3 - "$work/screen" "$1" "$2" "$3" <<'EOF'
+import sys, unicodedata
+screen, row, column, text = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+lines = open(screen, encoding="utf-8").read().split("\n")
+line = lines[row - 1] if row <= len(lines) else ""
+cells = []  # one entry per column of the pane: its character, "" for a right half
+for ch in line:
+    cells.append(ch)
+    if unicodedata.east_asian_width(ch) in "WF":
+        cells.append("")
+cells += [" "] * (column + 2 * len(text))
+at = column - 1
+for ch in text:
+    one = ord(ch) < 0x80 or 0xFF61 <= ord(ch) <= 0xFF9F
+    if cells[at] != ch or (not one and cells[at + 1] not in ("", " ")):
+        print(f"row {row} column {column}: want {text!r}, shows {''.join(cells[column - 1:at + 2])!r}")
+        sys.exit(1)
+    at += 1 if one else 2
+EOF
+}
+
+# wait_gone TEXT [SECONDS]: polls the pane until it no longer shows TEXT.
+wait_gone() {
+    local text=$1 limit=${2:-20} i
+    for ((i = 0; i < limit * 20; i++)); do
+        capture && ! grep -qF -- "$text" "$work/screen" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# wait_unless_ended TEXT [SECONDS]: polls until the pane shows TEXT (0) or q7 has ended (1).
+wait_unless_ended() {
+    local text=$1 limit=${2:-20} i
+    for ((i = 0; i < limit * 20; i++)); do
+        capture && grep -qF -- "$text" "$work/screen" && return 0
+        [ -s "$work/rc" ] && return 1
+        sleep 0.05
+    done
+    return 1
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# q7 played in tmux at 80x25 and at 120x40: the title and the screens that exist with every
+# glyph in its column, the keys of the real keyboard, and the terminal as before at the end.
+source "$(dirname "$0")/terminal_lib.bash" "$@"
+
+title_and_banner() {
+    local size=$1
+    wait_for "ＲＯＵＬＥＴＴＥ" 20 || fail "$size: no title"
+    at_column 11 27 "ＲＯＵＬＥＴＴＥ  ＧＡＭＥ" || fail "$size: title line 1"
+    at_column 13 27 "ＺＯＲＶＡＮＥ" || fail "$size: title line 2"
+    wait_for "Q7.EXE" 20 || fail "$size: no banner"
+    at_column 1 2 "ルーレットゲーム (ゾルヴェイン) Q7.EXE" || fail "$size: banner"
+}
+
+ring() {
+    local size=$1
+    at_column 4 35 "○ ○ ○ ○" || fail "$size: top row of the ring"
+    at_column 5 33 "○    ◎" || fail "$size: cell 0"
+    at_column 7 39 "●" || fail "$size: the resting ball"
+    at_column 13 36 "┌──┐" || fail "$size: number window"
+    at_column 14 36 "│・・│" || at_column 14 36 "│" || fail "$size: number window"
+}
+
+for size in "80 25" "120 40"; do
+    shell $size
+    run_q7
+    title_and_banner "$size"
+    if wait_unless_ended "賭けますか" 10; then
+        ring "$size"
+        if [ "$size" = "80 25" ]; then
+            # End is HELP: the panic page hides the game, End again brings it back.
+            tm send-keys -t t End
+            wait_gone "賭けますか" 5 || fail "End did not bring up the panic page"
+            tm send-keys -t t End
+            wait_for "賭けますか" 5 || fail "End again did not bring the game back"
+            # A bet on 5, the default stake, the ball run and stopped.
+            tm send-keys -t t 5 Enter
+            wait_for "いくら賭けますか" 5 || fail "no stake prompt"
+            tm send-keys -t t Enter
+            wait_for "スペースキーで" 5 || fail "no start prompt"
+            tm send-keys -t t Space
+            wait_gone "・・" 5 || fail "the ball did not start"
+            sleep 1
+            tm send-keys -t t Space
+            wait_for "結果は" 30 || fail "the ball did not stop"
+            # The number window shows the result in full-width digits.
+            result=$(grep -o '結果は *[0-9]*' "$work/screen" | grep -o '[0-9]*$')
+            label=$(printf '%02d' "$result" | sed 'y/0123456789/０１２３４５６７８９/')
+            at_column 14 38 "$label" || fail "the window does not show $result"
+            wait_for "終了＝エスケープ" 10 || fail "no retry prompt"
+        fi
+        # ESC asks whether to quit; RETURN says yes.
+        tm send-keys -t t Escape
+        wait_for "終了してもよろしいですか" 5 || fail "$size: ESC did not ask to quit"
+        tm send-keys -t t Enter
+    fi
+    expect_ended 1 "$size: quit"
+done
+echo "PASS"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# q7 '?' leaves the usage text on the normal screen above the shell's prompt; q7 without a
+# terminal says so in one line and exits with status 2.
+source "$(dirname "$0")/terminal_lib.bash" "$@"
+
+# Without a terminal: one line on standard error, status 2, nothing on standard output.
+"$q7" </dev/null >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 2 ] || fail "without a terminal: status $status, want 2"
+[ "$(wc -l <"$work/err")" = 1 ] || fail "without a terminal: want one line, got: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "without a terminal: something on standard output"
+
+for size in "80 25" "120 40"; do
+    shell $size
+    tm send-keys -t t "clear" Enter
+    wait_gone "clear" 5
+    run_q7 '?'
+    expect_ended 1 "$size: usage"
+    capture
+    grep -qF "A>Q7 ?[CR] で、コマンド表示。" "$work/screen" || fail "$size: no usage text"
+    last_usage=$(grep -nF "A>Q7 ?[CR] で、コマンド表示。" "$work/screen" | cut -d: -f1)
+    heading=$(grep -nF "ルーレットゲーム (ゾルヴェイン) Q7.EXE" "$work/screen" | cut -d: -f1)
+    prompt=$(grep -n '^\$ *$' "$work/screen" | tail -1 | cut -d: -f1)
+    [ -n "$prompt" ] && [ "$prompt" -gt "$last_usage" ] || fail "$size: the prompt is not below the usage text"
+    [ $((last_usage - heading)) = 12 ] || fail "$size: the usage text lost its rows"
+    at_column "$last_usage" 3 "A>Q7 ?[CR] で、コマンド表示。" || fail "$size: last usage line"
+    at_column $((heading + 2)) 5 "コマンドラインから" || fail "$size: first usage line"
+    at_column $((heading + 10)) 3 "A>Q7 (名前) (名前) . . . [CR] で、同時多人数プレイ {８人まで}。" || fail "$size: usage line"
+done
+echo "PASS"

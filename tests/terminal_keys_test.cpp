@@ -1,0 +1,172 @@
+// The terminal's keys as the PC's: escape sequences of the common terminals, split reads, the
+// lone ESC before and after its timeout, UTF-8 text as Shift-JIS.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/key_decoder.h"
+#include "platform/sjis_literal.h"
+
+namespace {
+
+// Bytes arriving at one time.
+struct Arrival {
+    std::int64_t time_ms;
+    std::string bytes;
+};
+
+// The keys as a line of text: <n> for PC key n, the bytes of others as they are, with
+// control bytes as ^X, and ~ for a redraw.
+std::string describe(const std::vector<TermKey>& keys) {
+    std::string text;
+    for (const TermKey& key : keys) {
+        if (key.redraw) {
+            text += "~";
+        } else if (key.pc_key) {
+            text += "<" + std::to_string(key.pc_key) + ">";
+        } else {
+            for (char c : key.bytes) {
+                auto byte = static_cast<unsigned char>(c);
+                if (byte < 0x20)
+                    text += std::string("^") + static_cast<char>(byte + '@');
+                else
+                    text += c;
+            }
+        }
+        text += ' ';
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+// Feeds the arrivals, then lets `settle_ms` pass after the last one.
+std::string decode(const std::vector<Arrival>& arrivals, KeyFlavour flavour = FLAVOUR_XTERM,
+                   std::int64_t settle_ms = 1000) {
+    KeyDecoder decoder;
+    decoder.flavour = flavour;
+    std::vector<TermKey> keys;
+    std::int64_t last = 0;
+    for (const Arrival& arrival : arrivals) {
+        for (char c : arrival.bytes)
+            decode_key_byte(decoder, static_cast<unsigned char>(c), arrival.time_ms, keys);
+        last = arrival.time_ms;
+    }
+    decode_key_timeout(decoder, last + settle_ms, keys);
+    return describe(keys);
+}
+
+std::string decode(const std::string& bytes, KeyFlavour flavour = FLAVOUR_XTERM) {
+    return decode({{0, bytes}}, flavour);
+}
+
+struct SequenceCase {
+    const char* terminal;
+    const char* bytes;
+    const char* keys;
+};
+
+// PC keys: 1-10 F1-F10, 11-20 Shift+F1-F10, 21 ROLL UP, 22 ROLL DOWN, 23 INS, 24 DEL,
+// 25 up, 26 left, 27 right, 28 down, 29 HOME/CLR, 30 HELP, 31 SHIFT+HOME/CLR.
+constexpr SequenceCase XTERM_LIKE[] = {
+    {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", "<1> <2> <3> <4>"},
+    {"xterm", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", "<5> <6> <7> <8> <9> <10>"},
+    {"xterm", "\x1b[1;2P\x1b[1;2Q\x1b[1;2R\x1b[1;2S", "<11> <12> <13> <14>"},
+    {"xterm", "\x1b[15;2~\x1b[17;2~\x1b[18;2~\x1b[19;2~\x1b[20;2~\x1b[21;2~",
+     "<15> <16> <17> <18> <19> <20>"},
+    {"xterm", "\x1b[A\x1b[D\x1b[C\x1b[B", "<25> <26> <27> <28>"},
+    {"xterm application cursor", "\x1bOA\x1bOD\x1bOC\x1bOB", "<25> <26> <27> <28>"},
+    {"xterm with modifiers", "\x1b[1;5A\x1b[1;2B", "<25> <28>"},
+    {"xterm", "\x1b[H\x1b[1;2H\x1b[F", "<29> <31> <30>"},
+    {"xterm application", "\x1bOH\x1bOF", "<29> <30>"},
+    {"xterm", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "<23> <24> <22> <21>"},
+    {"VTE old Shift+F1", "\x1bO2P\x1bO2S", "<11> <14>"},
+    {"Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", "<1> <2> <3> <4> <5>"},
+    {"Linux console", "\x1b[1~\x1b[4~", "<29> <30>"},
+    {"Linux console Shift+F1..F8", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~",
+     "<11> <12> <13> <14> <15> <18>"},
+    {"screen and tmux", "\x1b[1~\x1b[4~\x1bOP\x1b[1;2P", "<29> <30> <1> <11>"},
+    {"keys the PC lacks are dropped", "\x1b[23~\x1b[24~\x1b[E\x1b[Z\x1b[200~", ""},
+    {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", "^M 0 9 +"},
+};
+
+constexpr SequenceCase RXVT[] = {
+    {"rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", "<1> <2> <3> <4> <5>"},
+    {"rxvt Shift+F1..F10", "\x1b[23~\x1b[24~\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~",
+     "<11> <12> <13> <14> <15> <16> <17> <18>"},
+    {"rxvt Shift+F9, F10", "\x1b[33~\x1b[34~", "<19> <20>"},
+    {"rxvt Home, Shift+Home, End", "\x1b[7~\x1b[7$\x1b[8~", "<29> <31> <30>"},
+    {"rxvt shifted arrows", "\x1b[a\x1b[d", "<25> <26>"},
+    {"rxvt Shift+F11 is no PC key", "\x1b[23$", ""},
+};
+
+TEST(TerminalKeys, SequencesOfTheCommonTerminalsBecomePcKeys) {
+    for (const SequenceCase& c : XTERM_LIKE) EXPECT_EQ(decode(c.bytes), c.keys) << c.terminal;
+    for (const SequenceCase& c : RXVT)
+        EXPECT_EQ(decode(c.bytes, FLAVOUR_RXVT), c.keys) << c.terminal;
+    EXPECT_EQ(key_flavour_for("rxvt-unicode-256color"), FLAVOUR_RXVT);
+    EXPECT_EQ(key_flavour_for("xterm-256color"), FLAVOUR_XTERM);
+    EXPECT_EQ(key_flavour_for(nullptr), FLAVOUR_XTERM);
+}
+
+TEST(TerminalKeys, PlainKeys) {
+    EXPECT_EQ(decode("a1 "), "a 1  ");
+    EXPECT_EQ(decode("\x7f\x08"), "^H ^H") << "Backspace either way sends 8";
+    EXPECT_EQ(decode("\r\n"), "^M ^M") << "Enter sends 13";
+    EXPECT_EQ(decode("\t"), "^I");
+    EXPECT_EQ(decode("\x0c"), "~") << "Ctrl-L draws the screen again";
+}
+
+TEST(TerminalKeys, EscIsAlwaysTheEscKey) {
+    EXPECT_EQ(decode("\x1b"), "^[");
+    EXPECT_EQ(decode("\x1b"
+                     "a"),
+              "^[ a")
+        << "never Alt";
+    EXPECT_EQ(decode("\x1b\x1b"), "^[ ^[");
+    EXPECT_EQ(decode("\x1b\x1b[A"), "^[ <25>");
+    EXPECT_EQ(decode("\x1b[\x1b"), "^[ [ ^[") << "a sequence broken by ESC";
+}
+
+TEST(TerminalKeys, SequencesSplitAcrossReadsComplete) {
+    EXPECT_EQ(decode({{0, "\x1b"}, {1, "["}, {2, "1"}, {3, "5;2~"}}), "<15>");
+    EXPECT_EQ(decode({{0, "\x1b[1"}, {49, ";2P"}}), "<11>") << "within the 50 ms";
+    EXPECT_EQ(decode({{0, "x\x1bO"}, {10, "P"}}), "x <1>");
+}
+
+TEST(TerminalKeys, ALoneEscBeforeAndAfterItsTimeout) {
+    KeyDecoder decoder;
+    std::vector<TermKey> keys;
+    decode_key_byte(decoder, 0x1b, 100, keys);
+    EXPECT_EQ(key_decoder_deadline(decoder), 100 + KEY_SEQUENCE_TIMEOUT_MS);
+    decode_key_timeout(decoder, 149, keys);
+    EXPECT_TRUE(keys.empty()) << "still waiting for the rest of a sequence";
+    decode_key_timeout(decoder, 150, keys);
+    ASSERT_EQ(describe(keys), "^[");
+    EXPECT_EQ(keys[0].time_ms, 100) << "stamped with its arrival";
+    EXPECT_EQ(key_decoder_deadline(decoder), -1);
+
+    // ESC and then "[A" a moment apart (a person typing during a tune) are three keys.
+    EXPECT_EQ(decode({{0, "\x1b"}, {51, "[A"}}), "^[ [ A");
+    // ESC and "a" a moment apart: ESC and "a".
+    EXPECT_EQ(decode({{0, "\x1b"}, {300, "a"}}), "^[ a");
+    // A cut sequence after the timeout is given out as its bytes.
+    EXPECT_EQ(decode({{0, "\x1b[1;"}, {60, "2P"}}), "^[ [ 1 ; 2 P");
+}
+
+TEST(TerminalKeys, TextArrivesAsShiftJis) {
+    EXPECT_EQ(decode("あ漢"), std::string("あ"_sj) + " " + std::string("漢"_sj));
+    EXPECT_EQ(decode("ｿﾞ"), std::string("ｿ"_sj) + " " + std::string("ﾞ"_sj))
+        << "half-width katakana are one byte each";
+    // An input method may hand over a character split across reads.
+    EXPECT_EQ(decode({{0, "\xe3"}, {1, "\x81"}, {2, "\x82"}}), std::string("あ"_sj));
+    EXPECT_EQ(decode("😀"), std::string("〓"_sj)) << "no Shift-JIS form";
+    EXPECT_EQ(decode("\xe3\x81"
+                     "a"),
+              std::string("〓"_sj) + " a")
+        << "broken UTF-8";
+    EXPECT_EQ(decode("\xff"), std::string("〓"_sj));
+    EXPECT_EQ(decode({{0, "\xe3\x81"}}), std::string("〓"_sj)) << "cut off and never finished";
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The PC's screen as a terminal shows it: the frames are played into a small terminal of our
+// own, once drawing ambiguous glyphs one cell wide and once two, and every glyph must land in
+// its column with its colours either way.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/renderer.h"
+#include "platform/sjis_literal.h"
+#include "tests/bench.h"
+
+namespace {
+
+// Widths as a terminal sees them: East Asian wide and fullwidth characters two cells, ASCII,
+// half-width katakana and control pictures one, everything else "ambiguous", by setting.
+bool east_asian_wide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6);
+}
+bool surely_narrow(char32_t c) {
+    return c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x2400 && c <= 0x243F);
+}
+
+// A terminal of `columns` x `rows` with autowrap off, enough of xterm for our frames. Any
+// sequence it does not know, and any control byte, is a fault of the frame.
+struct TermModel {
+    struct Spot {
+        std::string glyph = " ";
+        bool continuation = false; // right half of a two-cell glyph
+        int fg = -1, bg = -1;      // -1: the terminal's own colours
+    };
+    int columns, rows;
+    bool ambiguous_wide;
+    std::vector<Spot> grid;
+    int row = 1, column = 1, fg = -1, bg = -1;
+    bool cursor_visible = true, sync = false;
+    std::string faults;
+    std::string invisible_text; // text written black on black
+
+    TermModel(int c, int r, bool wide) : columns(c), rows(r), ambiguous_wide(wide) {
+        grid.resize(static_cast<std::size_t>(c * r));
+    }
+    Spot& at(int c, int r) { return grid[static_cast<std::size_t>((r - 1) * columns + c - 1)]; }
+
+    void blank(int c, int r) {
+        Spot& spot = at(c, r);
+        spot = Spot{};
+        spot.bg = bg;
+    }
+    // Overwriting either half of a two-cell glyph wipes the whole glyph, as xterm does.
+    void break_glyph(int c, int r) {
+        if (at(c, r).continuation && c > 1) blank(c - 1, r);
+        if (c < columns && at(c + 1, r).continuation) blank(c + 1, r);
+    }
+    int width(char32_t ch) const {
+        if (east_asian_wide(ch)) return 2;
+        if (surely_narrow(ch)) return 1;
+        return ambiguous_wide ? 2 : 1;
+    }
+    void put(char32_t ch) {
+        int w = width(ch);
+        if (column + w - 1 > columns) { // no room: autowrap is off, the glyph is lost
+            column = columns;
+            return;
+        }
+        break_glyph(column, row);
+        if (w == 2) break_glyph(column + 1, row);
+        Spot& spot = at(column, row);
+        spot.glyph = utf8_encode(ch);
+        spot.continuation = false;
+        spot.fg = fg;
+        spot.bg = bg;
+        if (fg == 16 && bg == 16 && ch != U' ') invisible_text += spot.glyph;
+        if (w == 2) {
+            at(column + 1, row) = Spot{"", true, fg, bg};
+        }
+        column = std::min(column + w, columns);
+    }
+    void sgr(const std::vector<int>& p) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            int n = p[i];
+            if (n == 0) {
+                fg = bg = -1;
+            } else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+                (n == 38 ? fg : bg) = p[i + 2];
+                i += 2;
+            } else {
+                faults += "SGR " + std::to_string(n) + "; ";
+            }
+        }
+    }
+    void csi(const std::string& params, char final) {
+        bool private_mode = !params.empty() && params[0] == '?';
+        std::vector<int> p(1, 0);
+        for (char c : params.substr(private_mode ? 1 : 0)) {
+            if (c == ';')
+                p.push_back(0);
+            else
+                p.back() = p.back() * 10 + (c - '0');
+        }
+        if (private_mode) {
+            if (p[0] == 25 && (final == 'h' || final == 'l'))
+                cursor_visible = final == 'h';
+            else if (p[0] == 2026 && (final == 'h' || final == 'l'))
+                sync = final == 'h';
+            else
+                faults += "?" + params + final + "; ";
+            return;
+        }
+        switch (final) {
+        case 'H':
+            row = std::clamp(p[0] ? p[0] : 1, 1, rows);
+            column = std::clamp(p.size() > 1 && p[1] ? p[1] : 1, 1, columns);
+            break;
+        case 'm': sgr(p); break;
+        case 'J':
+            if (p[0] != 2) faults += "ED " + params + "; ";
+            for (int r = 1; r <= rows; ++r)
+                for (int c = 1; c <= columns; ++c) blank(c, r);
+            break;
+        default: faults += "CSI " + params + final + "; ";
+        }
+    }
+    void feed(const std::string& bytes) {
+        std::size_t at_byte = 0;
+        while (at_byte < bytes.size()) {
+            auto byte = static_cast<unsigned char>(bytes[at_byte]);
+            if (byte == 0x1b) {
+                if (at_byte + 1 >= bytes.size() || bytes[at_byte + 1] != '[') {
+                    faults += "bare ESC; ";
+                    ++at_byte;
+                    continue;
+                }
+                std::size_t end = at_byte + 2;
+                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+                csi(bytes.substr(at_byte + 2, end - at_byte - 2), bytes[end]);
+                at_byte = end + 1;
+            } else if (byte < 0x20 || byte == 0x7f) {
+                faults += "control byte " + std::to_string(byte) + "; ";
+                ++at_byte;
+            } else {
+                Utf8Char c = utf8_decode_one(bytes, at_byte);
+                if (!c.valid) faults += "bad UTF-8; ";
+                put(c.ch);
+                at_byte += c.length;
+            }
+        }
+    }
+};
+
+constexpr int CUBE[8] = {16, 21, 46, 51, 196, 201, 226, 231};
+
+// Every cell of the PC's screen where it belongs, and nothing outside it.
+void expect_shows(TermModel& term, const std::string& when) {
+    SCOPED_TRACE(when + (term.ambiguous_wide ? ", ambiguous wide" : ", ambiguous narrow"));
+    EXPECT_EQ(term.faults, "");
+    EXPECT_FALSE(term.sync) << "synchronized output left on";
+    int wrong = 0;
+    for (int r = 1; r <= term.rows; ++r) {
+        for (int c = 1; c <= term.columns; ++c) {
+            TermModel::Spot& spot = term.at(c, r);
+            if (r > SCREEN_ROWS || c > SCREEN_COLUMNS) {
+                if (spot.glyph != " " || spot.bg != -1) ++wrong;
+                continue;
+            }
+            const Cell& cell = cell_at(c, r);
+            int want_bg = cell.reverse ? CUBE[cell.colour] : 16;
+            int want_fg = cell.reverse ? 16 : CUBE[cell.colour];
+            if (cell.part == CELL_RIGHT) {
+                // Blank in the glyph's background, or covered by the glyph.
+                bool fine = spot.continuation || (spot.glyph == " " && spot.bg == want_bg);
+                if (!fine && wrong++ < 5)
+                    ADD_FAILURE() << "right half at " << c << "," << r << " shows '" << spot.glyph
+                                  << "'";
+                continue;
+            }
+            char32_t glyph = cell_glyph(cell);
+            if (cell.part == CELL_SINGLE && glyph == 0xFFFD) glyph = U'?';
+            bool fine = spot.glyph == utf8_encode(glyph) && spot.bg == want_bg &&
+                        (glyph == U' ' || spot.fg == want_fg);
+            if (!fine && wrong++ < 5)
+                ADD_FAILURE() << "at " << c << "," << r << " want '" << utf8_encode(glyph)
+                              << "' fg " << want_fg << " bg " << want_bg << ", shows '"
+                              << spot.glyph << "' fg " << spot.fg << " bg " << spot.bg;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(term.cursor_visible, console().cursor_visible);
+    if (console().cursor_visible) {
+        EXPECT_EQ(term.column, console().column);
+        EXPECT_EQ(term.row, console().row);
+    }
+}
+
+// One frame from the console as it stands, into the terminal model.
+std::string frame(ShownScreen& shown, TermModel& term) {
+    std::string out;
+    render_frame(shown, console(), console().announcements, out);
+    console().announcements.clear();
+    term.feed(out);
+    return out;
+}
+
+struct TerminalScreenTest : ::testing::Test {
+    Bench bench;
+    void SetUp() override {
+        bench.run([] {});
+    }
+};
+
+// Something of everything the game draws: coloured text, the ring's ambiguous glyphs,
+// line drawing, kanji, half-width katakana, reverse bars, control bytes.
+void draw_busy_screen() {
+    set_text_color(COLOUR_CYAN);
+    print_direct(" ルーレットゲーム (ｿﾞﾙｳﾞｪｲﾝ) Q7.EXE"_sj);
+    set_text_color(COLOUR_WHITE);
+    move_cursor(35, 4);
+    print_direct("○ ○ ○ ○"_sj);
+    move_cursor(33, 5);
+    print_direct("○    ◎"_sj);
+    set_text_color(COLOUR_RED);
+    move_cursor(39, 7);
+    print_direct("●"_sj);
+    set_text_color(COLOUR_YELLOW);
+    move_cursor(36, 13);
+    print_direct("\x86\xae\x86\xa2\x86\xa2\x86\xb2");
+    move_cursor(36, 14);
+    print_direct("\x86\xa4    \x86\xa4");
+    set_text_color(COLOUR_MAGENTA);
+    move_cursor(1, 3);
+    print_direct("\x86\xae８００万円以上"_sj);
+    set_text_color(COLOUR_GREEN);
+    move_cursor(67, 5);
+    print_direct("的中＝１０倍 ⑧→←↑↓"_sj);
+    move_cursor(1, 22);
+    print_stream("\x1b[43m 反転の帯 \x1b[m \x1b[47mbar\x1b[m \x1b[17m赤\x1b[m");
+    move_cursor(79, 24);
+    print_direct("端"_sj); // lands in columns 1-2 of row 25
+    move_cursor(70, 25);
+    print_direct("\x01\x7f\x80\xa0\xfd"); // control bytes and bytes that are no character
+    set_text_color(COLOUR_WHITE);
+}
+
+TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
+    for (bool wide : {false, true}) {
+        pc_reset();
+        draw_busy_screen();
+        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, wide);
+        ShownScreen shown;
+        std::string full = frame(shown, term);
+        expect_shows(term, "full redraw");
+        EXPECT_EQ(full.rfind("\x1b[?2026h", 0), 0u) << "one synchronized frame";
+
+        // Whatever the game draws next, over glyphs of either width, in any colour.
+        std::mt19937 random(7);
+        const std::string pieces[] = {"○"_sj, "●"_sj, "◎"_sj,     "漢"_sj,   "ab",    " ",
+                                      "  ",   "ｱ"_sj, "\x86\xa2", "０５"_sj, "x○y"_sj};
+        for (int step = 0; step < 300; ++step) {
+            int edits = static_cast<int>(random() % 4) + 1;
+            for (int e = 0; e < edits; ++e) {
+                move_cursor(static_cast<int>(random() % 80) + 1,
+                            static_cast<int>(random() % 25) + 1);
+                set_text_color(static_cast<int>(random() % 8));
+                const std::string& piece = pieces[random() % std::size(pieces)];
+                if (random() % 5 == 0)
+                    print_stream((std::string("\x1b[43m") + piece + "\x1b[m").c_str());
+                else
+                    print_direct(piece.c_str());
+            }
+            console().cursor_visible = random() % 3 == 0;
+            frame(shown, term);
+            if (HasFailure()) break;
+            expect_shows(term, "after step " + std::to_string(step));
+        }
+    }
+}
+
+TEST_F(TerminalScreenTest, OutsideThePcScreenTheTerminalStaysBlank) {
+    pc_reset();
+    draw_busy_screen();
+    TermModel term(120, 40, true);
+    // Whatever was there before goes.
+    term.feed("\x1b[30;100Hleft over");
+    ShownScreen shown;
+    frame(shown, term);
+    expect_shows(term, "120x40");
+}
+
+TEST_F(TerminalScreenTest, ANameWithEscapeSequencesShowsAsCharacters) {
+    pc_reset();
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    ShownScreen shown;
+    frame(shown, term);
+    move_cursor(5, 10);
+    print_direct("%sさん"_sj, "\x1b[2J\x1b]0;title\x07\x9b"
+                              "31m");
+    std::string out = frame(shown, term);
+    expect_shows(term, "escape name");
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
+    EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(Bench::text_at(5, 10, 6), "␛[2J␛]");
+}
+
+TEST_F(TerminalScreenTest, OneChangedCellMakesASmallFrame) {
+    pc_reset();
+    draw_busy_screen();
+    console().cursor_visible = false; // as while the game runs
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    ShownScreen shown;
+    frame(shown, term);
+    EXPECT_EQ(frame(shown, term), "") << "nothing changed, nothing written";
+
+    move_cursor(10, 10);
+    print_direct("x");
+    std::string one = frame(shown, term);
+    EXPECT_LE(one.size(), 48u) << one;
+    EXPECT_NE(one.find("\x1b[10;10Hx"), std::string::npos) << one;
+
+    // The ball moving on: the glyph in the cell before changes back, the next one changes.
+    set_text_color(COLOUR_RED);
+    move_cursor(38, 4);
+    print_direct("●"_sj);
+    frame(shown, term);
+    set_text_color(COLOUR_WHITE);
+    move_cursor(38, 4);
+    print_direct("○"_sj);
+    set_text_color(COLOUR_RED);
+    move_cursor(41, 4);
+    print_direct("●"_sj);
+    std::string move = frame(shown, term);
+    EXPECT_LE(move.size(), 64u) << move;
+    expect_shows(term, "ball move");
+}
+
+TEST_F(TerminalScreenTest, AnnouncementsPassBlackOnBlackAndAreErasedInTheSameFrame) {
+    pc_reset();
+    draw_busy_screen();
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, true);
+    ShownScreen shown;
+    frame(shown, term);
+    move_cursor(1, 2);
+    print_stream("\x1b[16mｿﾞﾙｳﾞｪｲﾝ \r\x1b[0K\x1b[m"_sj);
+    move_cursor(30, 2);
+    print_stream("\x1b[16m17\x1b[m\r\x1b[0K");
+    ASSERT_EQ(console().announcements.size(), 2u);
+    std::string out = frame(shown, term);
+    EXPECT_EQ(term.invisible_text, "ｿﾞﾙｳﾞｪｲﾝ17");
+    EXPECT_LT(out.find("ｿﾞﾙｳﾞｪｲﾝ"), out.find("17")) << "in the order they were sent";
+    expect_shows(term, "after the announcements");
+    EXPECT_EQ(Bench::row(2), std::string(80, ' '));
+}
+
+TEST_F(TerminalScreenTest, TheCursorShowsOnlyWhileTheConsoleSaysSo) {
+    pc_reset();
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    ShownScreen shown;
+    console().cursor_visible = false;
+    frame(shown, term);
+    EXPECT_FALSE(term.cursor_visible);
+    print_stream("\x1b[>5l"); // the console's code that shows the cursor
+    move_cursor(12, 7);
+    frame(shown, term);
+    EXPECT_TRUE(term.cursor_visible);
+    EXPECT_EQ(term.column, 12);
+    EXPECT_EQ(term.row, 7);
+}
+
+TEST_F(TerminalScreenTest, TheFinalScreenAsPlainLines) {
+    pc_reset();
+    EXPECT_EQ(render_final_text(console()), "") << "a blank screen leaves nothing";
+    move_cursor(1, 2);
+    print_stream(" \x1b[22mルーレット\x1b[m"_sj);
+    move_cursor(3, 4);
+    print_stream("A>Q7 ?"_sj);
+    std::string text = render_final_text(console());
+    EXPECT_EQ(text, "\x1b[K   \x1b[2Dル\r\x1b[3C  \x1b[2Dー\r\x1b[5C  \x1b[2Dレ\r\x1b[7C  "
+                    "\x1b[2Dッ\r\x1b[9C  \x1b[2Dト\r\x1b[11C\r\n\x1b[K\r\n\x1b[K  A>Q7 ?\r\n");
+}
+
+} // namespace
