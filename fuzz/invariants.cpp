@@ -34,8 +34,10 @@ bool whole_characters(std::string_view text) {
 
 // The highest goal that `money` reaches.
 int tier_for(double money) {
+    static const double goals[GOAL_TOP_TIER] = {goal_threshold(1), goal_threshold(2),
+                                                goal_threshold(3)};
     int tier = 0;
-    while (tier < GOAL_TOP_TIER && money >= goal_threshold(tier + 1)) ++tier;
+    while (tier < GOAL_TOP_TIER && money >= goals[tier]) ++tier;
     return tier;
 }
 
@@ -168,24 +170,31 @@ std::string check_screen() {
     if (cursor_column() < 1 || cursor_column() > SCREEN_COLUMNS || cursor_row() < 1 ||
         cursor_row() > SCREEN_ROWS)
         return "cursor outside the screen";
-    for (int row = 1; row <= SCREEN_ROWS; ++row)
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            auto at = [&] { return " at " + std::to_string(column) + "," + std::to_string(row); };
-            const Cell& cell = cell_at(column, row);
-            if (cell.part == CELL_LEFT) {
-                if (column == SCREEN_COLUMNS || cell_at(column + 1, row).part != CELL_RIGHT ||
-                    cell_at(column + 1, row).code != cell.code)
-                    return "half a character" + at();
-                if (!sjis_is_lead(static_cast<unsigned char>(cell.code >> 8)) ||
-                    !is_trail(static_cast<unsigned char>(cell.code & 0xFF)))
-                    return "a two-cell character that is no Shift-JIS pair" + at();
-                ++column;
-            } else if (cell.part == CELL_RIGHT) {
-                return "a lone right half" + at();
-            } else if (cell.code > 0xFF) {
-                return "a one-cell character with two bytes" + at();
-            }
+    // Straight over the cells: this runs at every key the game looks for.
+    const Console& k = console();
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        const Cell* cells = k.cells[row];
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            const Cell& cell = cells[column];
+            if (cell.part == CELL_SINGLE && cell.code <= 0xFF) continue;
+            const Cell& right = cells[column + 1 < SCREEN_COLUMNS ? column + 1 : column];
+            const char* fault = nullptr;
+            if (cell.part == CELL_RIGHT)
+                fault = "a lone right half";
+            else if (cell.part == CELL_SINGLE)
+                fault = "a one-cell character with two bytes";
+            else if (column + 1 == SCREEN_COLUMNS || right.part != CELL_RIGHT ||
+                     right.code != cell.code)
+                fault = "half a character";
+            else if (!sjis_is_lead(static_cast<unsigned char>(cell.code >> 8)) ||
+                     !is_trail(static_cast<unsigned char>(cell.code & 0xFF)))
+                fault = "a two-cell character that is no Shift-JIS pair";
+            if (fault)
+                return fault +
+                       (" at " + std::to_string(column + 1) + "," + std::to_string(row + 1));
+            ++column;
         }
+    }
     return {};
 }
 

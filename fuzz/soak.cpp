@@ -17,7 +17,7 @@ namespace {
 // Keys as a player hammering the keyboard would press them: mostly digits, Enter and space,
 // now and then anything at all.
 std::vector<std::uint8_t> random_keys(std::mt19937& random, long count) {
-    static const char COMMON[] = "0123456789\r\r\r   ...\x08";
+    static const char COMMON[] = "0123456789\r\r\r   \x08";
     std::vector<std::uint8_t> keys;
     keys.reserve(static_cast<std::size_t>(count) * 2);
     bool after_escape = false;
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::mt19937 random(seed);
-    long games = 0, used = 0, checks = 0, changes = 0;
+    long games = 0, used = 0, checks = 0, changes = 0, rounds = 0, black_holes = 0, goals = 0;
     std::int64_t virtual_ms = 0;
     while (used < keys) {
         long batch = keys - used;
@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
         ++games;
         checks += run.watch.checks;
         changes += run.watch.money_changes;
+        rounds += run.watch.rounds_settled;
+        black_holes += run.watch.black_holes;
+        goals += run.watch.goals_awarded;
         virtual_ms += run.virtual_ms;
         if (!run.fault.empty()) {
             std::fprintf(stderr, "q7-soak: game %ld: invariant broken: %s\n", games,
@@ -106,8 +109,9 @@ int main(int argc, char** argv) {
         // Go on with the keys this game did not take; a game that took none would loop for ever.
         used += run.status == 3 ? batch : std::max(1L, run.keys_taken);
     }
-    std::printf("q7-soak: %ld keys, %ld games of %d player(s), %ld checks, %ld money changes, "
-                "%.1f virtual hours\n",
-                keys, games, players, checks, changes, static_cast<double>(virtual_ms) / 3.6e6);
+    std::printf("q7-soak: %ld keys, %ld games of %d player(s), %ld checks, %ld rounds settled "
+                "(%ld black holes), %ld money changes, %ld goals, %.1f virtual hours\n",
+                keys, games, players, checks, rounds, black_holes, changes, goals,
+                static_cast<double>(virtual_ms) / 3.6e6);
     return 0;
 }

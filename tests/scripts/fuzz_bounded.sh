@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A bounded fuzz run: the whole game from arbitrary command lines and keys, every invariant
+# checked at every key, under AddressSanitizer and UndefinedBehaviorSanitizer. Builds the
+# libFuzzer target with clang in its own folder under the build folder, starts from the seed
+# corpus in fuzz/corpus and runs a fixed number of inputs from a fixed seed, so that a run
+# that passes today passes tomorrow on the same code.
+#
+#   tests/scripts/fuzz_bounded.sh BUILD_DIR     (Q7_FUZZ_RUNS=N for more or fewer inputs)
+#
+# It fails, loudly, when clang or libFuzzer is missing (scripts/setup installs them).
+set -euo pipefail
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+runs=${Q7_FUZZ_RUNS:-10000}
+fuzz_build=$build/fuzz
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+command -v clang++ >/dev/null || fail "clang++ is missing (Debian: clang; scripts/setup installs it)"
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/err" ||
+    fail "clang++ cannot build a libFuzzer target (Debian: libclang-rt-14-dev): $(head -3 "$probe/err")"
+
+CXX=clang++ cmake -S "$source_dir" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQ7_FUZZ=ON -DQ7_SANITIZE=ON -DQ7_TESTS=OFF >"$probe/cmake.log" 2>&1 ||
+    fail "configuring the fuzz build: $(tail -5 "$probe/cmake.log")"
+cmake --build "$fuzz_build" --target q7-fuzz -j4 >"$probe/build.log" 2>&1 ||
+    fail "building q7-fuzz: $(grep -m5 -E 'error' "$probe/build.log")"
+
+# The seeds are copied: new inputs the run finds go to a scratch corpus, not into the sources.
+mkdir "$probe/corpus" "$probe/tmp"
+cp "$source_dir"/fuzz/corpus/* "$probe/corpus/"
+cd "$probe"
+status=0
+TMPDIR=$probe/tmp "$fuzz_build/q7-fuzz" -runs="$runs" -seed=1 -max_len=4096 -timeout=60 \
+    -artifact_prefix="$probe/" "$probe/corpus" >"$probe/fuzz.log" 2>&1 || status=$?
+grep -E '^#[0-9]+[[:space:]]+DONE' "$probe/fuzz.log" || true
+if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$probe/fuzz.log"; then
+    grep -E -A30 'invariant broken|ERROR: |runtime error|unexpected exit' "$probe/fuzz.log" | head -60 >&2
+    for crash in "$probe"/crash-* "$probe"/timeout-* "$probe"/oom-*; do
+        [ -e "$crash" ] || continue
+        echo "input that broke it ($(basename "$crash")), as hex:" >&2
+        od -An -tx1 "$crash" | head -20 >&2
+        cp "$crash" "$build/" && echo "kept as $build/$(basename "$crash")" >&2
+    done
+    fail "the fuzz run broke the game (status $status)"
+fi
+leftovers=$(find "$probe/tmp" -mindepth 1 | head -5)
+[ -z "$leftovers" ] || fail "the run left files behind in its scratch folder: $leftovers"
+echo "PASS: $runs inputs"
