@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <unistd.h>
 
@@ -49,9 +50,22 @@ void sync_current_folder() {
     close(fd);
 }
 
-} // namespace
+// The signals that end the program at once hold off while a temporary file exists, so that
+// an end in the middle of writing leaves the folder as it was or with the whole new proof,
+// never with a temporary file; they take effect as soon as it is gone.
+sigset_t hold_end_signals() {
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    return before;
+}
 
-bool write_proof_file(const char* name, std::string_view bytes) {
+void release_end_signals(const sigset_t& before) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool write_through_temporary(const char* name, std::string_view bytes) {
     std::string temporary;
     const int fd = create_temporary(name, temporary);
     if (fd < 0) return false;
@@ -64,6 +78,15 @@ bool write_proof_file(const char* name, std::string_view bytes) {
         unlink(temporary.c_str());
         return false;
     }
-    sync_current_folder();
     return true;
+}
+
+} // namespace
+
+bool write_proof_file(const char* name, std::string_view bytes) {
+    const sigset_t before = hold_end_signals();
+    const bool ok = write_through_temporary(name, bytes);
+    release_end_signals(before);
+    if (ok) sync_current_folder();
+    return ok;
 }
