@@ -32,6 +32,15 @@ bool whole_characters(std::string_view text) {
     return true;
 }
 
+// Past 2^53 yen a double holds only some whole numbers, and a payout lands on the nearest:
+// the sum is then right to its last few bits, however the game adds it up.
+bool same_sum(double money, double expected) {
+    constexpr double EXACT_UP_TO = 9007199254740992.0; // 2^53
+    if (money == expected) return true;
+    const double size = std::max(std::fabs(money), std::fabs(expected));
+    return size > EXACT_UP_TO && std::fabs(money - expected) <= size * 1e-15;
+}
+
 // The highest goal that `money` reaches.
 int tier_for(double money) {
     static const double goals[GOAL_TOP_TIER] = {goal_threshold(1), goal_threshold(2),
@@ -115,7 +124,7 @@ std::string check_slot(const InvariantWatch& watch, int slot, const Slot& now) {
         const double expected = game.outcome == black_hole
                                     ? BASE_STAKE
                                     : watch.money[0] + stakes_gained(game.outcome) * now.stake;
-        if (now.money != expected)
+        if (!same_sum(now.money, expected))
             return at + ": money went from " + yen(watch.money[0]) + " to " + yen(now.money) +
                    " with a stake of " + yen(now.stake) + " and outcome " +
                    std::to_string(game.outcome);
@@ -153,7 +162,7 @@ std::string check_group_round(InvariantWatch& watch, const Slot (&now)[9]) {
                 before <= 0 ? before
                             : before + stakes_gained_at(ring_distance(now[k].bet_number, result)) *
                                            now[k].stake;
-            fits = now[k].money == expected;
+            fits = same_sum(now[k].money, expected);
         }
         if (fits) return {};
     }

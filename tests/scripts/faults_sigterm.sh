@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# SIGTERM at random moments of a game in tmux (the title and its tunes, a prompt, a refusal's
+# tune, the running ball, the slowing ball): every time q7 ends with status 143, the terminal
+# as before (stty, cursor visible, normal screen) and nothing left in the game's folder.
+source "$(dirname "$0")/terminal_lib.bash" "$@"
+source "$(dirname "$0")/faults_lib.bash"
+
+game_shell
+for at in title prompt refusal running slowing; do
+    end_at "$at" TERM 143
+done
+report_injected
+echo PASS
