@@ -91,3 +91,62 @@ report_injected() {
     for s in "${!injected[@]}"; do line+=" $s x${injected[$s]}"; done
     echo "faults injected:$line"
 }
+
+# The bet that wins this spin, when the keys are typed now: with everything typed at once the
+# ball starts 0.4 s later and brakes on its first cell, so the result follows from the slowing
+# step alone, which the clock's second at the start draws. Waits for a moment early in a
+# second, so that the start falls in the same one; never the black hole.
+winning_bet() {
+    python3 - <<'PY'
+import time
+def step(seed):
+    state = ((seed & 0xFFFF) * 22695477 + 1) & 0xFFFFFFFF
+    return ((state >> 16) & 0x7FFF) * 37 // 32768 + 20
+while True:
+    now = time.time()
+    if 0.10 <= now % 1 <= 0.30:
+        s = step(int(now))
+        result = (7 + -(-574 // s)) % 37
+        if result:
+            print(result)
+            break
+    time.sleep(0.01)
+PY
+}
+
+# Four all-in exact hits from the number prompt of a one-player game: 10,000,000 yen, the
+# first goal. Leaves the game at the fourth spin: the caller waits for the congratulation.
+win_first_goal() {
+    local hit bet
+    command -v python3 >/dev/null || fail "python3 is needed to time the spins"
+    for hit in 1 2 3 4; do
+        to_prompt "hit $hit"
+        bet=$(winning_bet)
+        tm send-keys -t t "$bet" Enter . Space Space
+        # (The fourth result gives way to the celebration at once.)
+        [ "$hit" = 4 ] && break
+        wait_for "１０倍になりました" 30 || fail "hit $hit: the ball missed $bet"
+        wait_for "再挑戦" 20 || fail "hit $hit: no retry prompt"
+        tm send-keys -t t Enter
+        wait_gone "１０倍になりました" 10 || fail "hit $hit: no next round"
+    done
+}
+
+# goal_where_it_fails WHAT RUNNER...: one game from its start to the first goal and the quit.
+goal_where_it_fails() {
+    local what=$1
+    shift
+    game_shell
+    rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
+    tm send-keys -t t "(stty -a >$work/before; sh -c 'echo \$\$ >$work/pid; exec $* $q7'; echo \$? >$work/rc; stty -a >$work/after)" Enter
+    wait_file "$work/pid" 10 || fail "$what: q7 did not start"
+    win_first_goal
+    wait_for "達成できました" 40 || fail "$what: the fourth spin missed, or no congratulation"
+    grep -qF "証拠ファイルの作成に失敗" "$work/screen" || fail "$what: no honest congratulation"
+    grep -qF "証拠ファイルができています" "$work/screen" && fail "$what: claims a file"
+    wait_for "再挑戦" 20 || fail "$what: the game does not go on"
+    tm send-keys -t t Escape
+    wait_for "終了してもよろしいですか" 10 || fail "$what: no quit question"
+    tm send-keys -t t Enter
+    expect_ended 1 "$what"
+}
