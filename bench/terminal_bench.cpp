@@ -100,10 +100,21 @@ void frame_bytes(int moves) {
     HeadlessHost headless(0);
     run_headless(headless, [] {});
     set_host(&headless);
-    for (ColourMode mode : {COLOURS_256, COLOURS_16}) {
-        const char* name = mode == COLOURS_256 ? "256-colour" : "16-colour";
+    struct Setting {
+        ColourMode mode;
+        AmbiguousWidth ambiguous;
+        const char* name;
+    };
+    constexpr Setting SETTINGS[] = {
+        {COLOURS_256, AMBIGUOUS_UNKNOWN, "256-colour"},
+        {COLOURS_16, AMBIGUOUS_UNKNOWN, "16-colour"},
+        {COLOURS_256, AMBIGUOUS_NARROW, "256-colour, lines known one cell wide"},
+    };
+    for (const Setting& setting : SETTINGS) {
+        const char* name = setting.name;
         ShownScreen shown;
-        shown.mode = mode;
+        shown.mode = setting.mode;
+        shown.ambiguous = setting.ambiguous;
         std::string out;
         draw_ring_screen();
         render_frame(shown, console(), {}, out);

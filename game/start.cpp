@@ -24,6 +24,10 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The machine's command line holds 127 bytes: less the blank before the first word and the
+// closing return, a lone name can have 125.
+constexpr int SOLO_NAME_MAX_BYTES = 125;
+
 // A first argument ending in "?", reading as 9 or more, or more names than there are seats.
 bool asks_for_usage(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
@@ -42,7 +46,9 @@ void read_players(const std::vector<std::string>& arguments) {
             game.player_count = static_cast<std::int16_t>(count);
         } else if (only.size() > 1) {
             game.player_count = 1;
-            game.solo.name = only; // one player's name is used whole
+            // One player's name is used whole, as far as the machine's command line could
+            // hold it: a longer one would run past the bottom row and scroll the ring away.
+            game.solo.name = cut_name(only, SOLO_NAME_MAX_BYTES);
         }
         return;
     }

@@ -364,7 +364,9 @@ void stream_byte(unsigned char byte) {
     if (byte == 0x1B) {
         flush_announcement();
         k.pending_sequence.assign(1, static_cast<char>(0x1b));
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else if (byte < 0x20) {
+        // Only the codes below 0x20 steer the console. DEL takes a cell like a character, so
+        // that a name holding it (a function key typed into it) is as wide on screen as in bytes.
         flush_announcement();
         stream_control(byte);
     } else if (sjis_is_lead(byte)) {

@@ -200,6 +200,19 @@ TEST_F(ConsoleTest, ControlBytesWrittenDirectlyShowAsPictures) {
     EXPECT_EQ(Bench::text_at(1, 1, 7), "a␛[31mb");
 }
 
+// DEL is no control code of the console: through either route it is a character of one cell.
+TEST_F(ConsoleTest, DelTakesACellOnBothRoutes) {
+    move_cursor(1, 1);
+    print_stream("a\x7f"
+                 "b");
+    EXPECT_EQ(Bench::text_at(1, 1, 3), "a\u2421b");
+    EXPECT_EQ(cursor_column(), 4);
+    print_stream("\x08\x1b[0K\x08\x1b[0K");
+    EXPECT_EQ(Bench::text_at(1, 1, 3), "a  ");
+    print_direct("\x7f");
+    EXPECT_EQ(Bench::text_at(1, 1, 3), "a\u2421 ");
+}
+
 TEST_F(ConsoleTest, MoveOutsideTheScreenIsIgnored) {
     move_cursor(5, 6);
     move_cursor(81, 1);

@@ -74,6 +74,19 @@ TEST(GameKeys, SaveAndRestoreBringBackWhateverWasInForce) {
     });
 }
 
+// A function key is a character in a name: its echo takes a cell like any other, so that
+// erasing it takes away that cell and not the character typed before it.
+TEST(GameKeys, FunctionKeyInANameIsEchoedAndErasedLikeACharacter) {
+    game = GameState{};
+    Bench bench;
+    bench.script("type ab\nkey F1\nkey BS\nkey BS\ntype x\nscreen\nkey ENTER\n");
+    std::string field_row;
+    bench.host.on_screen = [&](std::int64_t) { field_row = Bench::row(23); };
+    bench.run([] { program_start({"2"}); });
+    EXPECT_STREQ(player(1).name, "ax");
+    EXPECT_EQ(field_row.substr(0, field_row.find_last_not_of(' ') + 1), "1 親になる最初の方＝ ax");
+}
+
 // Every way the program ends gives the keys back as they were before it started: the usage
 // text, and leaving a game (ESC at the first bet, then RETURN to the quit question).
 TEST(GameKeys, RestoredAtEveryEnd) {

@@ -148,6 +148,8 @@ TEST(Sim, BadOptionsAndScriptLinesEndWithTwoAndSayWhy) {
         {"--bogus", "", "--bogus"},
         {"--clock soon", "", "soon"},
         {"--clock '2000-13-01 00:00:00'", "", "2000-13-01"},
+        {"--clock '2000-02-31 00:00:00'", "", "2000-02-31"}, // no such day
+        {"--clock '2000-01-01 -1:00:00'", "", "-1:00:00"},
         {"--script", "", "--script"},
         {"--script /nonexistent/keys.txt", "", "/nonexistent/keys.txt"},
         {"", "key a\nkey NOPE\n", "line 2"},

@@ -114,6 +114,18 @@ TEST(CommandLine, OneArgumentGivesACountANameOrAnAnonymousPlayer) {
     }
 }
 
+TEST(CommandLine, ALoneNameKeepsWhatTheMachinesCommandLineCouldHold) {
+    // 200 full-width characters: 125 bytes hold 62 of them, whole.
+    std::string name;
+    for (int i = 0; i < 200; ++i) name += "あ";
+    start_with({name});
+    EXPECT_EQ(game.player_count, 1);
+    EXPECT_EQ(game.solo.name.size(), 124u);
+    EXPECT_EQ(sjis_to_utf8(game.solo.name), name.substr(0, 62 * 3));
+    // The number prompt's name line stays within rows 23 and 24: nothing scrolls.
+    EXPECT_EQ(Bench::row(1).substr(0, 25), " " + std::string("ルーレットゲーム").substr(0, 24));
+}
+
 TEST(CommandLine, TwoOrMoreArgumentsAreNamesEvenWhenTheyAreDigits) {
     start_with({"3", "x"});
     EXPECT_EQ(game.player_count, 2);

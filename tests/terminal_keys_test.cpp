@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/renderer.h"
 #include "platform/sjis_literal.h"
 
 namespace {
@@ -167,6 +168,52 @@ TEST(TerminalKeys, TextArrivesAsShiftJis) {
         << "broken UTF-8";
     EXPECT_EQ(decode("\xff"), std::string("〓"_sj));
     EXPECT_EQ(decode({{0, "\xe3\x81"}}), std::string("〓"_sj)) << "cut off and never finished";
+}
+
+// The answer to the width question asked at start-up, awaited until 2000 ms, among the keys.
+struct ReportCase {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    int column; // what the decoder heard: 0 nothing
+    const char* keys;
+};
+
+TEST(TerminalKeys, TheCursorPositionReportIsTakenOutOfTheKeys) {
+    const ReportCase cases[] = {
+        {"a proper reply", {{5, "\x1b[1;2R"}}, 2, ""},
+        {"wide", {{5, "\x1b[1;3R"}}, 3, ""},
+        {"split across reads", {{5, "\x1b[1"}, {30, ";3"}, {40, "R"}}, 3, ""},
+        {"after the 200 ms start-up waits, still in time", {{1500, "\x1b[1;2R"}}, 2, ""},
+        {"too late: Shift+F3, as xterm sends it", {{2500, "\x1b[1;2R"}}, 0, "<13>"},
+        {"keys before and after", {{1, "ab\x1b[A"}, {5, "\x1b[1;2Rc"}}, 2, "a b <25> c"},
+        {"a lone ESC before", {{0, "\x1b"}, {100, "\x1b[1;3R"}}, 3, "^["},
+        {"only one answer is taken", {{5, "\x1b[1;2R\x1b[1;2R"}}, 2, "<13>"},
+        {"no column: a key", {{5, "\x1b[5R"}}, 0, "<3>"},
+        {"garbage stays the keys it is",
+         {{5, "\x1b[?1;2c\x1b[1;2;3R\x1b[;2R"}},
+         0,
+         "<27> <13> <13>"},
+        {"a cut reply given up", {{5, "\x1b[1;"}, {100, "2R"}}, 0, "^[ [ 1 ; 2 R"},
+    };
+    for (const ReportCase& c : cases) {
+        KeyDecoder decoder;
+        decoder.report_until_ms = 2000;
+        std::vector<TermKey> keys;
+        for (const Arrival& arrival : c.arrivals)
+            for (char byte : arrival.bytes)
+                decode_key_byte(decoder, static_cast<unsigned char>(byte), arrival.time_ms, keys);
+        decode_key_timeout(decoder, 5000, keys);
+        EXPECT_EQ(decoder.reported_column, c.column) << c.what;
+        EXPECT_EQ(describe(keys), c.keys) << c.what;
+    }
+    EXPECT_EQ(decode("\x1b[1;2R"), "<13>") << "nothing awaited: Shift+F3";
+}
+
+TEST(TerminalKeys, TheReportedColumnTellsTheWidth) {
+    EXPECT_EQ(ambiguous_width_from_column(2), AMBIGUOUS_NARROW);
+    EXPECT_EQ(ambiguous_width_from_column(3), AMBIGUOUS_WIDE);
+    for (int column : {-1, 0, 1, 4, 80})
+        EXPECT_EQ(ambiguous_width_from_column(column), AMBIGUOUS_UNKNOWN);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The PC's screen as a terminal shows it: the frames are played into a small terminal of our
 // own, once drawing ambiguous glyphs one cell wide and once two, and every glyph must land in
-// its column with its colours either way.
+// its column with its colours either way. Where the width is known to be one cell, the line
+// drawing fills both cells of each glyph.
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "hosts/terminal/renderer.h"
 #include "platform/sjis_literal.h"
 #include "tests/bench.h"
+#include "wheel/legend.h"
+#include "wheel/ring.h"
 
 namespace {
 
@@ -154,9 +157,15 @@ struct TermModel {
 
 constexpr int CUBE[8] = {16, 21, 46, 51, 196, 201, 226, 231};
 
-// Every cell of the PC's screen where it belongs, and nothing outside it.
-void expect_shows(TermModel& term, const std::string& when) {
-    SCOPED_TRACE(when + (term.ambiguous_wide ? ", ambiguous wide" : ", ambiguous narrow"));
+bool line_glyph(char32_t c) {
+    return c >= 0x2500 && c <= 0x257F;
+}
+
+// Every cell of the PC's screen where it belongs, and nothing outside it. With `lines_split`, a
+// line-drawing glyph shows in one of its two cells, the other blank or a horizontal line.
+void expect_shows(TermModel& term, const std::string& when, bool lines_split = false) {
+    SCOPED_TRACE(when + (term.ambiguous_wide ? ", ambiguous wide" : ", ambiguous narrow") +
+                 (lines_split ? ", lines split" : ""));
     EXPECT_EQ(term.faults, "");
     EXPECT_FALSE(term.sync) << "synchronized output left on";
     int wrong = 0;
@@ -170,6 +179,25 @@ void expect_shows(TermModel& term, const std::string& when) {
             const Cell& cell = cell_at(c, r);
             int want_bg = cell.reverse ? CUBE[cell.colour] : 16;
             int want_fg = cell.reverse ? 16 : CUBE[cell.colour];
+            if (lines_split && cell.part == CELL_LEFT && line_glyph(cell_glyph(cell)) &&
+                c < SCREEN_COLUMNS) {
+                std::string glyph = utf8_encode(cell_glyph(cell));
+                const TermModel::Spot halves[2] = {spot, term.at(c + 1, r)};
+                bool fine = halves[0].glyph == glyph || halves[1].glyph == glyph;
+                for (const TermModel::Spot& half : halves) {
+                    bool blank = half.glyph == " ";
+                    fine = fine && !half.continuation && half.bg == want_bg &&
+                           (blank || half.fg == want_fg) &&
+                           (blank || half.glyph == glyph || half.glyph == "─" ||
+                            half.glyph == "━" || half.glyph == "═");
+                }
+                if (!fine && wrong++ < 5)
+                    ADD_FAILURE() << "line at " << c << "," << r << " want '" << glyph
+                                  << "' split, shows '" << halves[0].glyph << "' '"
+                                  << halves[1].glyph << "'";
+                ++c;
+                continue;
+            }
             if (cell.part == CELL_RIGHT) {
                 // Blank in the glyph's background, or covered by the glyph.
                 bool fine = spot.continuation || (spot.glyph == " " && spot.bg == want_bg);
@@ -193,6 +221,36 @@ void expect_shows(TermModel& term, const std::string& when) {
     if (console().cursor_visible) {
         EXPECT_EQ(term.column, console().column);
         EXPECT_EQ(term.row, console().row);
+    }
+}
+
+// What the terminal shows from column `from` to `to` of a row: a two-cell glyph once.
+std::string shows(TermModel& term, int row, int from, int to) {
+    std::string text;
+    for (int c = from; c <= to; ++c) text += term.at(c, row).glyph;
+    return text;
+}
+
+// The terminal after frame upon frame shows what one frame drawn afresh shows.
+void expect_same_as_fresh(TermModel& term, AmbiguousWidth ambiguous, const std::string& when) {
+    SCOPED_TRACE(when);
+    TermModel fresh(term.columns, term.rows, term.ambiguous_wide);
+    ShownScreen shown;
+    shown.ambiguous = ambiguous;
+    std::string out;
+    render_frame(shown, console(), {}, out);
+    fresh.feed(out);
+    int wrong = 0;
+    for (int r = 1; r <= term.rows; ++r) {
+        for (int c = 1; c <= term.columns; ++c) {
+            const TermModel::Spot& have = term.at(c, r);
+            const TermModel::Spot& want = fresh.at(c, r);
+            bool fine = have.glyph == want.glyph && have.continuation == want.continuation &&
+                        have.bg == want.bg && (want.glyph == " " || have.fg == want.fg);
+            if (!fine && wrong++ < 5)
+                ADD_FAILURE() << "at " << c << "," << r << " shows '" << have.glyph
+                              << "', drawn afresh '" << want.glyph << "'";
+        }
     }
 }
 
@@ -246,19 +304,32 @@ void draw_busy_screen() {
 }
 
 TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
-    for (bool wide : {false, true}) {
+    struct Setting {
+        bool wide;                // how the terminal draws ambiguous glyphs
+        AmbiguousWidth ambiguous; // what we know of it
+    };
+    constexpr Setting SETTINGS[] = {{false, AMBIGUOUS_UNKNOWN},
+                                    {true, AMBIGUOUS_UNKNOWN},
+                                    {false, AMBIGUOUS_NARROW},
+                                    {true, AMBIGUOUS_WIDE}};
+    for (const Setting& setting : SETTINGS) {
+        bool split = setting.ambiguous == AMBIGUOUS_NARROW;
         pc_reset();
         draw_busy_screen();
-        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, wide);
+        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
         ShownScreen shown;
+        shown.ambiguous = setting.ambiguous;
         std::string full = frame(shown, term);
-        expect_shows(term, "full redraw");
+        expect_shows(term, "full redraw", split);
         EXPECT_EQ(full.rfind("\x1b[?2026h", 0), 0u) << "one synchronized frame";
 
-        // Whatever the game draws next, over glyphs of either width, in any colour.
+        // Whatever the game draws next, over glyphs of either width, in any colour; lines
+        // that join others above and below and lines that end.
         std::mt19937 random(7);
-        const std::string pieces[] = {"○"_sj, "●"_sj, "◎"_sj,     "漢"_sj,   "ab",    " ",
-                                      "  ",   "ｱ"_sj, "\x86\xa2", "０５"_sj, "x○y"_sj};
+        const std::string pieces[] = {"○"_sj,   "●"_sj,     "◎"_sj,     "漢"_sj,    "ab",
+                                      " ",      "  ",       "ｱ"_sj,     "\x86\xa2", "０５"_sj,
+                                      "x○y"_sj, "\x86\xa4", "\x86\xae", "\x86\xb2", "┼"_sj,
+                                      "━┫"_sj,  "╋"_sj,     "┃"_sj};
         for (int step = 0; step < 300; ++step) {
             int edits = static_cast<int>(random() % 4) + 1;
             for (int e = 0; e < edits; ++e) {
@@ -274,9 +345,116 @@ TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
             console().cursor_visible = random() % 3 == 0;
             frame(shown, term);
             if (HasFailure()) break;
-            expect_shows(term, "after step " + std::to_string(step));
+            std::string when = "after step " + std::to_string(step);
+            expect_shows(term, when, split);
+            expect_same_as_fresh(term, setting.ambiguous, when);
         }
     }
+}
+
+// The ring screen as the game draws it: number window, goal ladder, legend.
+void draw_ring_screen() {
+    pc_reset();
+    draw_ring();
+    draw_legend();
+    console().cursor_visible = false;
+}
+
+TEST_F(TerminalScreenTest, LinesRunUnbrokenWhereTheyAreKnownOneCellWide) {
+    draw_ring_screen();
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    ShownScreen shown;
+    shown.ambiguous = AMBIGUOUS_NARROW;
+    frame(shown, term);
+    expect_shows(term, "ring screen", true);
+    // The number window is a closed box, the ladder's brackets and the legend's rules are
+    // unbroken.
+    EXPECT_EQ(shows(term, 13, 36, 43), "┌──────┐");
+    EXPECT_EQ(shows(term, 14, 36, 43), "│ ・・ │");
+    EXPECT_EQ(shows(term, 15, 36, 43), "└──────┘");
+    EXPECT_EQ(shows(term, 3, 1, 4), "┌─８");
+    EXPECT_EQ(shows(term, 4, 1, 4), "└─ミ");
+    std::string rule;
+    for (int i = 0; i < 18; ++i) rule += "─";
+    EXPECT_EQ(shows(term, 11, 1, 18), rule);
+    EXPECT_EQ(shows(term, 12, 67, 80), rule.substr(0, 14 * 3));
+
+    // The label changes inside the window; the frame around it stays.
+    show_cell_label(17);
+    std::string label = frame(shown, term);
+    EXPECT_EQ(label.find("─"), std::string::npos) << "the frame is not drawn again";
+    EXPECT_EQ(shows(term, 14, 36, 43), "│ １７ │");
+
+    // A change to either half of a line glyph draws both cells again.
+    move_cursor(38, 13);
+    print_direct("○"_sj);
+    frame(shown, term);
+    EXPECT_EQ(shows(term, 13, 36, 43), "┌─○ ───┐");
+    move_cursor(38, 13);
+    print_direct("\x86\xa2");
+    frame(shown, term);
+    EXPECT_EQ(shows(term, 13, 36, 43), "┌──────┐");
+    set_text_color(COLOUR_RED);
+    move_cursor(42, 15);
+    print_direct("\x86\xba");
+    frame(shown, term);
+    EXPECT_EQ(shows(term, 15, 36, 43), "└──────┘");
+    EXPECT_EQ(term.at(42, 15).fg, CUBE[COLOUR_RED]) << "the arm in the glyph's colour";
+    EXPECT_EQ(term.at(43, 15).fg, CUBE[COLOUR_RED]);
+    expect_shows(term, "after the changes", true);
+    expect_same_as_fresh(term, AMBIGUOUS_NARROW, "after the changes");
+}
+
+TEST_F(TerminalScreenTest, AVerticalLineLeansToTheSideOfTheLineItJoins) {
+    pc_reset();
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    ShownScreen shown;
+    shown.ambiguous = AMBIGUOUS_NARROW;
+    move_cursor(10, 5);
+    print_direct("\x86\xb2"); // ┐: the stroke in the second cell
+    move_cursor(10, 6);
+    print_direct("\x86\xa4");
+    move_cursor(10, 7);
+    print_direct("┼"_sj);
+    move_cursor(20, 6);
+    print_direct("\x86\xa4"); // │ above └
+    move_cursor(20, 7);
+    print_direct("\x86\xb6");
+    move_cursor(30, 6);
+    print_direct("\x86\xa4"); // standing alone
+    frame(shown, term);
+    EXPECT_EQ(shows(term, 5, 10, 11), "─┐");
+    EXPECT_EQ(shows(term, 6, 10, 11), " │");
+    EXPECT_EQ(shows(term, 7, 10, 11), "─┼");
+    EXPECT_EQ(shows(term, 6, 20, 21), "│ ");
+    EXPECT_EQ(shows(term, 7, 20, 21), "└─");
+    EXPECT_EQ(shows(term, 6, 30, 31), "│ ");
+
+    // The corner above turns: the lines below it move with it, though their cells did not
+    // change.
+    move_cursor(10, 5);
+    print_direct("\x86\xae");
+    frame(shown, term);
+    EXPECT_EQ(shows(term, 5, 10, 11), "┌─");
+    EXPECT_EQ(shows(term, 6, 10, 11), "│ ");
+    EXPECT_EQ(shows(term, 7, 10, 11), "┼─");
+    expect_same_as_fresh(term, AMBIGUOUS_NARROW, "after the corner turned");
+}
+
+TEST_F(TerminalScreenTest, WithTheWidthUnknownOrWideLinesAreDrawnAsEveryGlyph) {
+    draw_ring_screen();
+    std::string unknown, wide;
+    ShownScreen shown_unknown, shown_wide;
+    shown_wide.ambiguous = AMBIGUOUS_WIDE;
+    render_frame(shown_unknown, console(), {}, unknown);
+    render_frame(shown_wide, console(), {}, wide);
+    EXPECT_EQ(unknown, wide);
+    EXPECT_EQ(unknown.find("┌─"), std::string::npos);
+    // On a narrow terminal, each glyph in its first cell.
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    term.feed(unknown);
+    EXPECT_EQ(shows(term, 13, 36, 43), "┌ ─ ─ ┐ ");
+    expect_shows(term, "unknown width");
 }
 
 TEST_F(TerminalScreenTest, OutsideThePcScreenTheTerminalStaysBlank) {

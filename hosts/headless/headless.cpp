@@ -79,7 +79,13 @@ bool parse_calendar(std::string_view text, std::time_t& result) {
     fields.tm_sec = second;
     fields.tm_isdst = -1;
     result = std::mktime(&fields);
-    return result != static_cast<std::time_t>(-1);
+    if (result == static_cast<std::time_t>(-1)) return false;
+    // mktime carries a day or an hour out of range into the next one; a time that does not
+    // come back as written is no time of the calendar.
+    std::tm back{};
+    localtime_r(&result, &back);
+    return back.tm_year == year - 1900 && back.tm_mon == month - 1 && back.tm_mday == day &&
+           back.tm_hour == hour && back.tm_min == minute && back.tm_sec == second;
 }
 
 int run_headless(HeadlessHost& host, const std::function<void()>& game) {

@@ -167,9 +167,28 @@ Match match_sequence(const std::string& sequence) {
     return at + 1 == sequence.size() ? MATCH_COMPLETE : MATCH_NONE;
 }
 
+// CSI row ; column R, when it is awaited.
+bool take_position_report(KeyDecoder& decoder, std::int64_t time) {
+    const std::string& s = decoder.pending;
+    if (decoder.report_until_ms < 0 || time > decoder.report_until_ms) return false;
+    if (s[1] != '[' || s.back() != 'R') return false;
+    std::string body = s.substr(2, s.size() - 3);
+    std::size_t semicolon = body.find(';');
+    if (semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == body.size() ||
+        body.find_first_not_of("0123456789;") != std::string::npos ||
+        body.find(';', semicolon + 1) != std::string::npos)
+        return false;
+    std::vector<int> numbers = parameters(body);
+    decoder.reported_column = numbers[1] > 0 ? numbers[1] : -1;
+    decoder.report_until_ms = -1;
+    return true;
+}
+
 void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey>& keys) {
     const std::string& s = decoder.pending;
-    if (s[1] == '[' && s.size() == 4 && s[2] == '[')
+    if (take_position_report(decoder, time)) {
+        // the terminal's answer, no key
+    } else if (s[1] == '[' && s.size() == 4 && s[2] == '[')
         give_pc_key(keys, function_key(s[3] - 'A' + 1, false), time);
     else if (s[1] == '[')
         give_pc_key(keys, csi_key(decoder.flavour, s.substr(2)), time);

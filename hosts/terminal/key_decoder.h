@@ -4,7 +4,8 @@
 // programmable key (sending its definition in force when the game takes it), plain bytes in
 // Shift-JIS, or a request to draw the screen again. ESC is always the ESC key; an escape
 // sequence that does not complete within KEY_SEQUENCE_TIMEOUT_MS of its first byte is given
-// out as the keys its bytes are.
+// out as the keys its bytes are. A cursor position report awaited at start-up is taken out of the
+// keys wherever it comes among them.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,11 @@ struct KeyDecoder {
     KeyFlavour flavour = FLAVOUR_XTERM;
     std::string pending; // an escape sequence or a UTF-8 character not yet complete
     std::int64_t pending_since = 0;
+    // Until this time a cursor position report (CSI row ; column R) is the terminal's answer
+    // to the question asked at start-up, not a key: xterm sends Shift+F3 as the same bytes.
+    // One answer is taken; -1 when none is awaited.
+    std::int64_t report_until_ms = -1;
+    int reported_column = 0; // the column the answer told; 0 while none came, -1 for no column
 };
 
 // The flavour for a TERM value.

@@ -39,6 +39,104 @@ struct Run {
     bool done = false;
 };
 
+// The arms of the line-drawing glyphs U+2500..U+257F, as up, down, left, right: 0 none, 1 light,
+// 2 heavy, 3 double. The diagonals have none.
+constexpr char LINE_ARMS[128][5] = {
+    "0011", "0022", "1100", "2200", "0011", "0022", "1100", "2200", // ─━│┃┄┅┆┇
+    "0011", "0022", "1100", "2200", "0101", "0102", "0201", "0202", // ┈┉┊┋┌┍┎┏
+    "0110", "0120", "0210", "0220", "1001", "1002", "2001", "2002", // ┐┑┒┓└┕┖┗
+    "1010", "1020", "2010", "2020", "1101", "1102", "2101", "1201", // ┘┙┚┛├┝┞┟
+    "2201", "2102", "1202", "2202", "1110", "1120", "2110", "1210", // ┠┡┢┣┤┥┦┧
+    "2210", "2120", "1220", "2220", "0111", "0121", "0112", "0122", // ┨┩┪┫┬┭┮┯
+    "0211", "0221", "0212", "0222", "1011", "1021", "1012", "1022", // ┰┱┲┳┴┵┶┷
+    "2011", "2021", "2012", "2022", "1111", "1121", "1112", "1122", // ┸┹┺┻┼┽┾┿
+    "2111", "1211", "2211", "2121", "2112", "1221", "1212", "2122", // ╀╁╂╃╄╅╆╇
+    "1222", "2221", "2212", "2222", "0011", "0022", "1100", "2200", // ╈╉╊╋╌╍╎╏
+    "0033", "3300", "0103", "0301", "0303", "0130", "0310", "0330", // ═║╒╓╔╕╖╗
+    "1003", "3001", "3003", "1030", "3010", "3030", "1103", "3301", // ╘╙╚╛╜╝╞╟
+    "3303", "1130", "3310", "3330", "0133", "0311", "0333", "1033", // ╠╡╢╣╤╥╦╧
+    "3011", "3033", "1133", "3311", "3333", "0101", "0110", "1010", // ╨╩╪╫╬╭╮╯
+    "1001", "0000", "0000", "0000", "0010", "1000", "0001", "0100", // ╰╱╲╳╴╵╶╷
+    "0020", "2000", "0002", "0200", "0012", "1200", "0021", "2100", // ╸╹╺╻╼╽╾╿
+};
+
+// A horizontal arm of each weight, one cell long, in UTF-8: ─ ━ ═.
+const char* const ARM_TEXT[4] = {" ", "\xe2\x94\x80", "\xe2\x94\x81", "\xe2\x95\x90"};
+
+struct Arms {
+    int up, down, left, right;
+};
+
+bool is_line_glyph(char32_t glyph) {
+    return glyph >= 0x2500 && glyph <= 0x257F;
+}
+
+Arms line_arms(char32_t glyph) {
+    const char* arms = LINE_ARMS[glyph - 0x2500];
+    return {arms[0] - '0', arms[1] - '0', arms[2] - '0', arms[3] - '0'};
+}
+
+bool pair_at(const Console& model, int r, int c) {
+    return model.cells[r][c].part == CELL_LEFT && c + 1 < SCREEN_COLUMNS &&
+           model.cells[r][c + 1].part == CELL_RIGHT;
+}
+
+using Splits = LineSplit[SCREEN_ROWS][SCREEN_COLUMNS];
+
+// How each line-drawing glyph is split over its two cells. The PC centres a vertical stroke in
+// its two cells; one cell wide it must lean to a side: away from a single horizontal arm
+// ("┌─", "─┐"), else the side of the glyph it joins above or below, so that the sides of a
+// frame stay straight ("│" under "┐" in the second cell). Lines running flat take both cells.
+void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits) {
+    std::fill(&splits[0][0], &splits[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, SPLIT_NONE);
+    if (ambiguous != AMBIGUOUS_NARROW) return;
+    Arms arms[SCREEN_ROWS][SCREEN_COLUMNS] = {};
+    bool open[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // a stroke whose side is not decided yet
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            if (!pair_at(model, r, c)) continue;
+            char32_t glyph = cell_glyph(model.cells[r][c]);
+            if (!is_line_glyph(glyph)) continue;
+            Arms a = line_arms(glyph);
+            arms[r][c] = a;
+            splits[r][c] = a.left && !a.right ? SPLIT_STROKE_RIGHT : SPLIT_STROKE_LEFT;
+            open[r][c] = (a.up || a.down) && !a.left == !a.right;
+        }
+    }
+    for (int r = 1; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            if (!open[r][c] || !arms[r][c].up || !arms[r - 1][c].down || open[r - 1][c]) continue;
+            splits[r][c] = splits[r - 1][c];
+            open[r][c] = false;
+        }
+    }
+    for (int r = SCREEN_ROWS - 2; r >= 0; --r) {
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            if (!open[r][c] || !arms[r][c].down || !arms[r + 1][c].up || open[r + 1][c]) continue;
+            splits[r][c] = splits[r + 1][c];
+            open[r][c] = false;
+        }
+    }
+}
+
+// The two one-cell texts of a split line-drawing glyph.
+void split_texts(char32_t glyph, LineSplit split, std::string& first, std::string& second) {
+    Arms a = line_arms(glyph);
+    std::string self = utf8_encode(glyph);
+    if (a.up || a.down) {
+        first = split == SPLIT_STROKE_LEFT ? self : ARM_TEXT[a.left];
+        second = split == SPLIT_STROKE_LEFT ? ARM_TEXT[a.right] : self;
+    } else if (a.left && a.left == a.right) {
+        first = second = self; // dashes stay dashes
+    } else if (a.left || a.right) {
+        first = ARM_TEXT[a.left];
+        second = ARM_TEXT[a.right];
+    } else {
+        first = self; // a diagonal: nothing to continue
+        second = " ";
+    }
+}
+
 void append_number(std::string& out, int n) {
     out += std::to_string(n);
 }
@@ -149,8 +247,29 @@ void draw_run(std::string& out, ShownScreen& shown, const Run& run) {
     }
 }
 
+// Puts an item at the end of the runs: into the last run when it continues it.
+void add_item(std::vector<Run>& runs, int row, Item item) {
+    Run* last = runs.empty() ? nullptr : &runs.back();
+    bool joins = last && last->row == row &&
+                 last->items.back().column + (last->items.back().wide ? 2 : 1) == item.column &&
+                 last->style.bg == item.style.bg &&
+                 (item.style.fg == ANY_COLOUR || last->style.fg == ANY_COLOUR ||
+                  item.style.fg == last->style.fg);
+    if (joins) {
+        if (last->style.fg == ANY_COLOUR) last->style.fg = item.style.fg;
+        last->items.push_back(std::move(item));
+        return;
+    }
+    Run run;
+    run.row = row;
+    run.style = item.style;
+    run.items.push_back(std::move(item));
+    runs.push_back(std::move(run));
+}
+
 // The cells that differ, in runs, row by row.
-std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model) {
+std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model,
+                              const Splits& splits) {
     std::vector<Run> runs;
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         const Cell* want = model.cells[r];
@@ -161,16 +280,29 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model) {
             Item item;
             item.column = c + 1;
             item.style = cell_style(want[c]);
-            bool pair = want[c].part == CELL_LEFT && c + 1 < SCREEN_COLUMNS &&
-                        want[c + 1].part == CELL_RIGHT;
-            if (pair) {
-                // A change to either half draws both.
-                bool changed = differs(c) || differs(c + 1);
+            if (pair_at(model, r, c)) {
+                // A change to either half draws both; so does a change of how a line is split.
+                LineSplit split = splits[r][c];
+                bool changed = differs(c) || differs(c + 1) || shown.split[r][c] != split;
                 bool blank_known = shown.known && !stale[c] && !stale[c + 1] &&
                                    have[c].part == CELL_LEFT && have[c + 1].part == CELL_RIGHT &&
+                                   shown.split[r][c] == SPLIT_NONE &&
                                    cell_background(have[c]) == cell_background(want[c]);
                 ++c;
                 if (!changed) continue;
+                if (split != SPLIT_NONE) {
+                    // Two one-cell glyphs, the width known.
+                    Item second = item;
+                    second.column = c + 1;
+                    split_texts(cell_glyph(want[c - 1]), split, item.glyph, second.glyph);
+                    item.wide = second.wide = false;
+                    item.needs_blank = second.needs_blank = false;
+                    if (item.glyph == " ") item.style.fg = ANY_COLOUR;
+                    if (second.glyph == " ") second.style.fg = ANY_COLOUR;
+                    add_item(runs, r + 1, std::move(item));
+                    add_item(runs, r + 1, std::move(second));
+                    continue;
+                }
                 item.wide = true;
                 item.needs_blank = !blank_known;
                 item.glyph = glyph_text(want[c - 1]);
@@ -182,23 +314,7 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model) {
                 item.glyph = want[c].part == CELL_SINGLE ? glyph_text(want[c]) : " ";
                 if (want[c].part != CELL_SINGLE) item.style.fg = ANY_COLOUR;
             }
-            Run* last = runs.empty() ? nullptr : &runs.back();
-            bool joins =
-                last && last->row == r + 1 &&
-                last->items.back().column + (last->items.back().wide ? 2 : 1) == item.column &&
-                last->style.bg == item.style.bg &&
-                (item.style.fg == ANY_COLOUR || last->style.fg == ANY_COLOUR ||
-                 item.style.fg == last->style.fg);
-            if (joins) {
-                if (last->style.fg == ANY_COLOUR) last->style.fg = item.style.fg;
-                last->items.push_back(std::move(item));
-            } else {
-                Run run;
-                run.row = r + 1;
-                run.style = item.style;
-                run.items.push_back(std::move(item));
-                runs.push_back(std::move(run));
-            }
+            add_item(runs, r + 1, std::move(item));
         }
     }
     return runs;
@@ -273,7 +389,9 @@ void render_frame(ShownScreen& shown, const Console& model,
     }
     std::string drawing;
     for (const Announcement& news : announcements) draw_announcement(drawing, shown, news);
-    std::vector<Run> runs = changed_runs(shown, model);
+    Splits splits;
+    line_splits(model, shown.ambiguous, splits);
+    std::vector<Run> runs = changed_runs(shown, model, splits);
     draw_runs(drawing, shown, runs);
     if (!drawing.empty() && shown.cursor_shown != 0) {
         // No cursor jumping over the screen while it is drawn.
@@ -285,6 +403,7 @@ void render_frame(ShownScreen& shown, const Console& model,
     std::copy(&model.cells[0][0], &model.cells[0][0] + SCREEN_ROWS * SCREEN_COLUMNS,
               &shown.cells[0][0]);
     std::fill(&shown.stale[0][0], &shown.stale[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, false);
+    std::copy(&splits[0][0], &splits[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, &shown.split[0][0]);
     shown.known = true;
 
     if (model.cursor_visible) {
@@ -299,6 +418,13 @@ void render_frame(ShownScreen& shown, const Console& model,
     out += SYNC_BEGIN;
     out += body;
     out += SYNC_END;
+}
+
+AmbiguousWidth ambiguous_width_from_column(int column) {
+    // The glyph went in column 1: the cursor stands after it.
+    if (column == 2) return AMBIGUOUS_NARROW;
+    if (column == 3) return AMBIGUOUS_WIDE;
+    return AMBIGUOUS_UNKNOWN;
 }
 
 void render_too_small(ShownScreen& shown, int columns, int rows, std::string& out) {

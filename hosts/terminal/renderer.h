@@ -7,6 +7,10 @@
 // its second cell blanked first, the cursor put on its first cell, and the cursor put
 // explicitly before whatever comes next. Either way it lands in its column.
 //
+// Where the terminal is known to draw them one cell wide, the line-drawing glyphs instead fill
+// both cells as the PC's full-width ones did: a horizontal line as two, a corner as the corner
+// and its arm ("┌─", "─┐"), so that frames and rules read as unbroken lines.
+//
 // Every cell is drawn from the model, never from bytes the game wrote, so a name holding an
 // escape sequence shows as characters.
 #pragma once
@@ -22,6 +26,20 @@ enum ColourMode : std::uint8_t {
     COLOURS_16,  // the bright ANSI colours, for terminals that know no more
 };
 
+// How wide the terminal draws East Asian ambiguous glyphs, as learnt at start-up.
+enum AmbiguousWidth : std::uint8_t {
+    AMBIGUOUS_UNKNOWN,
+    AMBIGUOUS_NARROW,
+    AMBIGUOUS_WIDE,
+};
+
+// How a two-cell line-drawing glyph was drawn on a terminal that draws it one cell wide.
+enum LineSplit : std::uint8_t {
+    SPLIT_NONE,         // not split: drawn as every two-cell glyph is
+    SPLIT_STROKE_LEFT,  // the glyph in the first cell, its right arm (or a blank) in the second
+    SPLIT_STROKE_RIGHT, // its left arm (or a blank) in the first cell, the glyph in the second
+};
+
 // What the terminal shows, as far as we know.
 struct ShownScreen {
     Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
@@ -33,7 +51,12 @@ struct ShownScreen {
     int column = 0;        // cursor column, 0 when not known
     int cursor_shown = -1; // 1 shown, 0 hidden, -1 not known
     ColourMode mode = COLOURS_256;
+    AmbiguousWidth ambiguous = AMBIGUOUS_UNKNOWN;
+    LineSplit split[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // at the first cell of each glyph
 };
+
+// The width a cursor position report tells after one ambiguous glyph written in column 1.
+AmbiguousWidth ambiguous_width_from_column(int column);
 
 // The frame that brings the terminal from `shown` to `model`, and `shown` up to date: the
 // announcements first (black on black at their places), then every cell that differs, the

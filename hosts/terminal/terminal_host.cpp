@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -190,8 +191,43 @@ bool TerminalHost::open(std::string& error) {
 
     take_terminal();
     open_ = true;
+    probe_width();
     check_size();
     return true;
+}
+
+// How long start-up waits for the terminal's answer, and how long after asking a late answer
+// is still told from the keys.
+constexpr std::int64_t PROBE_WAIT_MS = 200;
+constexpr std::int64_t PROBE_LATE_MS = 2000;
+
+// "─" in column 1 and the question where the cursor stands: column 2 after a glyph one cell
+// wide, 3 after one two cells wide. The answer comes among whatever keys are typed meanwhile
+// (they stay keys); no answer in time leaves the width unknown, and every glyph is drawn so
+// that it lands right either way.
+void TerminalHost::probe_width() {
+    const char ask[] = "\x1b[1;1H\xe2\x94\x80\x1b[6n";
+    write_all(ask, sizeof ask - 1);
+    std::int64_t asked = now_ms();
+    decoder_.report_until_ms = asked + PROBE_LATE_MS;
+    for (;;) {
+        read_terminal();
+        if (shown_.ambiguous != AMBIGUOUS_UNKNOWN || decoder_.reported_column != 0) break;
+        std::int64_t deadline = asked + PROBE_WAIT_MS;
+        if (now_ms() >= deadline) break;
+        std::int64_t key_deadline = key_decoder_deadline(decoder_);
+        sleep_until(key_deadline >= 0 ? std::min(deadline, key_deadline) : deadline);
+    }
+    const char erase[] = "\x1b[1;1H\x1b[2K";
+    write_all(erase, sizeof erase - 1);
+}
+
+void TerminalHost::take_width_report() {
+    if (decoder_.reported_column == 0 || width_learnt_) return;
+    width_learnt_ = true;
+    shown_.ambiguous = ambiguous_width_from_column(decoder_.reported_column);
+    // A late answer: what is on the screen was drawn for an unknown width.
+    if (shown_.ambiguous != AMBIGUOUS_UNKNOWN) redraw_ = true;
 }
 
 void TerminalHost::close() {
@@ -279,6 +315,7 @@ void TerminalHost::read_terminal() {
         for (ssize_t i = 0; i < count; ++i) decode_key_byte(decoder_, buffer[i], arrival, decoded);
     }
     decode_key_timeout(decoder_, now_ms(), decoded);
+    take_width_report();
     for (TermKey& key : decoded) {
         if (key.redraw)
             redraw_ = true;

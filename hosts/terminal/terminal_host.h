@@ -7,6 +7,9 @@
 // pressed during a tune reach it in order, with ESC and a letter pressed a moment apart as two
 // keys. While the terminal is smaller than the PC's screen a notice asks to enlarge it and the
 // game waits underneath.
+//
+// Before anything is drawn the terminal is asked how wide it draws an ambiguous glyph, so that
+// line drawing can fill both of its cells where it is known to be one cell wide.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,8 @@ class TerminalHost : public Host {
     void beeper_changed(const BeeperEvent& event) override;
 
   private:
+    void probe_width();
+    void take_width_report();
     void read_terminal();
     void take_signals();
     void check_size();
@@ -51,6 +56,7 @@ class TerminalHost : public Host {
     bool too_small_ = false;
     bool notice_shown_ = false;
     bool redraw_ = false;
+    bool width_learnt_ = false;
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;

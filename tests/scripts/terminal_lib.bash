@@ -120,6 +120,35 @@ for ch in text:
 EOF
 }
 
+# at_cells ROW COLUMN TEXT: the pane shows TEXT from that column of that row, cell by cell as
+# the pane holds it: wide and full-width characters two columns, every other one one.
+at_cells() {
+    capture
+    if ! command -v python3 >/dev/null 2>&1; then
+        grep -qF -- "$3" "$work/screen"
+        return
+    fi
+    python3 - "$work/screen" "$1" "$2" "$3" <<'EOF'
+import sys, unicodedata
+screen, row, column, text = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+lines = open(screen, encoding="utf-8").read().split("\n")
+line = lines[row - 1] if row <= len(lines) else ""
+def cells_of(s):
+    cells = []
+    for ch in s:
+        cells.append(ch)
+        if unicodedata.east_asian_width(ch) in "WF":
+            cells.append("")
+    return cells
+cells, want = cells_of(line), cells_of(text)
+cells += [" "] * (column + len(want))
+shown = cells[column - 1:column - 1 + len(want)]
+if shown != want:
+    print(f"row {row} column {column}: want {text!r}, shows {''.join(shown)!r}")
+    sys.exit(1)
+EOF
+}
+
 # wait_gone TEXT [SECONDS]: polls the pane until it no longer shows TEXT.
 wait_gone() {
     local text=$1 limit=${2:-20} i

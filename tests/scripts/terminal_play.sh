@@ -17,8 +17,14 @@ ring() {
     at_column 4 35 "○ ○ ○ ○" || fail "$size: top row of the ring"
     at_column 5 33 "○    ◎" || fail "$size: cell 0"
     at_column 7 39 "●" || fail "$size: the resting ball"
-    at_column 13 36 "┌──┐" || fail "$size: number window"
-    at_column 14 36 "│・・│" || at_column 14 36 "│" || fail "$size: number window"
+    # tmux draws ambiguous glyphs one cell wide and says so when asked: the line drawing
+    # fills both cells of each glyph, the window is a closed box, the rules unbroken.
+    at_cells 13 36 "┌──────┐" || fail "$size: number window top"
+    at_cells 14 36 "│ ・・ │" || fail "$size: number window sides"
+    at_cells 15 36 "└──────┘" || fail "$size: number window bottom"
+    at_cells 3 1 "┌─８００万円以上" || fail "$size: goal ladder"
+    at_cells 11 1 "──────────────────" || fail "$size: ladder rule"
+    at_cells 12 67 "──────────────" || fail "$size: legend rule"
 }
 
 for size in "80 25" "120 40"; do
