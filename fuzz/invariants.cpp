@@ -32,12 +32,13 @@ bool whole_characters(std::string_view text) {
     return true;
 }
 
-// Past 2^53 yen a double holds only some whole numbers, and a payout lands on the nearest:
-// the sum is then right to its last few bits, however the game adds it up.
-bool same_sum(double money, double expected) {
+// Past 2^53 yen a double holds only some whole numbers, and a sum lands on the nearest: once
+// the money, or the amount the game adds up on the way (the money with ten stakes paid), is
+// that large, the sum is right to its last few bits, however the game adds it up.
+bool same_sum(double money, double expected, double on_the_way) {
     constexpr double EXACT_UP_TO = 9007199254740992.0; // 2^53
     if (money == expected) return true;
-    const double size = std::max(std::fabs(money), std::fabs(expected));
+    const double size = std::max({std::fabs(money), std::fabs(expected), std::fabs(on_the_way)});
     return size > EXACT_UP_TO && std::fabs(money - expected) <= size * 1e-15;
 }
 
@@ -124,7 +125,7 @@ std::string check_slot(const InvariantWatch& watch, int slot, const Slot& now) {
         const double expected = game.outcome == black_hole
                                     ? BASE_STAKE
                                     : watch.money[0] + stakes_gained(game.outcome) * now.stake;
-        if (!same_sum(now.money, expected))
+        if (!same_sum(now.money, expected, watch.money[0] + PAYOUT_EXACT * now.stake))
             return at + ": money went from " + yen(watch.money[0]) + " to " + yen(now.money) +
                    " with a stake of " + yen(now.stake) + " and outcome " +
                    std::to_string(game.outcome);
@@ -162,7 +163,7 @@ std::string check_group_round(InvariantWatch& watch, const Slot (&now)[9]) {
                 before <= 0 ? before
                             : before + stakes_gained_at(ring_distance(now[k].bet_number, result)) *
                                            now[k].stake;
-            fits = same_sum(now[k].money, expected);
+            fits = same_sum(now[k].money, expected, before + PAYOUT_EXACT * now[k].stake);
         }
         if (fits) return {};
     }
