@@ -17,15 +17,11 @@ bool whole_and_not_negative(double money) {
     return std::isfinite(money) && money >= 0 && std::floor(money) == money;
 }
 
-bool is_trail(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // Every lead byte followed by its trail byte.
 bool whole_characters(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!sjis_is_lead(static_cast<unsigned char>(text[i]))) continue;
-        if (i + 1 >= text.size() || !is_trail(static_cast<unsigned char>(text[i + 1])))
+        if (i + 1 >= text.size() || !sjis_is_trail(static_cast<unsigned char>(text[i + 1])))
             return false;
         ++i;
     }
@@ -197,7 +193,7 @@ std::string check_screen() {
                      right.code != cell.code)
                 fault = "half a character";
             else if (!sjis_is_lead(static_cast<unsigned char>(cell.code >> 8)) ||
-                     !is_trail(static_cast<unsigned char>(cell.code & 0xFF)))
+                     !sjis_is_trail(static_cast<unsigned char>(cell.code & 0xFF)))
                 fault = "a two-cell character that is no Shift-JIS pair";
             if (fault)
                 return fault +

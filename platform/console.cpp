@@ -105,10 +105,6 @@ void put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
     }
 }
 
-bool is_trail(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // --- Announcements -------------------------------------------------------------------------
 
 bool invisible() {
@@ -355,7 +351,7 @@ void stream_byte(unsigned char byte) {
     if (k.stream_lead >= 0) {
         int lead = k.stream_lead;
         k.stream_lead = -1;
-        if (is_trail(byte)) {
+        if (sjis_is_trail(byte)) {
             stream_char(static_cast<std::uint16_t>(lead << 8 | byte), true);
             return;
         }
@@ -420,7 +416,7 @@ void console_write_direct(std::string_view bytes) {
         } else if (byte == '\n') {
             line_feed();
         } else if (sjis_is_lead(byte) && i + 1 < bytes.size() &&
-                   is_trail(static_cast<unsigned char>(bytes[i + 1]))) {
+                   sjis_is_trail(static_cast<unsigned char>(bytes[i + 1]))) {
             auto trail = static_cast<unsigned char>(bytes[++i]);
             put_char(static_cast<std::uint16_t>(byte << 8 | trail), true, k.direct_colour, false);
         } else {

@@ -10,10 +10,6 @@ namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
-bool is_trail(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 void append_code(std::string& out, std::uint16_t code) {
     if (code > 0xFF) out += static_cast<char>(code >> 8u);
     out += static_cast<char>(code & 0xFFu);
@@ -48,7 +44,7 @@ std::string sjis_to_utf8(std::string_view sjis) {
         if (sjis_is_lead(lead)) {
             // A lead with no trail after it is a broken character on its own; the byte
             // after it may still start a good one.
-            if (at + 1 < sjis.size() && is_trail(static_cast<unsigned char>(sjis[at + 1]))) {
+            if (at + 1 < sjis.size() && sjis_is_trail(static_cast<unsigned char>(sjis[at + 1]))) {
                 const auto trail = static_cast<unsigned char>(sjis[at + 1]);
                 out += utf8_encode(sjis_to_unicode(static_cast<std::uint16_t>(lead << 8 | trail)));
                 at += 2;

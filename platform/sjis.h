@@ -13,6 +13,11 @@ constexpr bool sjis_is_lead(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// The second byte of a two-byte character.
+constexpr bool sjis_is_trail(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
 // Half-width katakana and the half-width punctuation beside them: one byte, one cell.
 constexpr bool sjis_is_half_kana(unsigned char byte) {
     return byte >= 0xA1 && byte <= 0xDF;

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "platform/sjis.h"
 #include "platform/sjis_literal.h"
 #include "players/keys.h"
 #include "players/name_pool.h"
@@ -29,15 +30,11 @@ bool is_lead_byte(int byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-bool is_trail_byte(int byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // A pool name nobody in this run has had yet. At most seven are drawn from 102, so the loop
 // always finds one.
 const char* draw_random_name() {
     for (;;) {
-        int index = NAME_POOL_SIZE * next_random() / 32768;
+        int index = random_below(NAME_POOL_SIZE);
         if (game.name_draw_marks[index]) continue;
         game.name_draw_marks[index] = 1;
         return random_name_pool[index];
@@ -60,11 +57,11 @@ void edit_name(int n) {
         int key = read_key();
         if (dropping_trail) {
             dropping_trail = false;
-            if (is_trail_byte(key)) continue;
+            if (sjis_is_trail(static_cast<unsigned char>(key))) continue;
         }
         if (awaiting_trail) {
             awaiting_trail = false;
-            if (is_trail_byte(key)) {
+            if (sjis_is_trail(static_cast<unsigned char>(key))) {
                 field[length++] = static_cast<char>(key);
                 print_stream("%c", key);
                 continue;

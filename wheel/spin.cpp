@@ -58,12 +58,6 @@ void start_prompt() {
     print_direct("  ");
 }
 
-int slow_step_from(int r) {
-    // A 32-bit product, as the machine computes it.
-    auto product = static_cast<unsigned>(r) * static_cast<unsigned>(SLOW_STEP_RANGE);
-    return static_cast<int>(product / 32768u) + SLOW_STEP_MIN_MS;
-}
-
 } // namespace
 
 int spin() {
@@ -100,7 +94,7 @@ int spin() {
         } else if (phase == free_run) {
             if (poll_key() == KEY_SPACE) {
                 phase = braking;
-                slow_step = slow_step_from(next_random());
+                slow_step = random_below(SLOW_STEP_RANGE) + SLOW_STEP_MIN_MS;
             }
         }
         cell = cell == 36 ? 0 : cell + 1;
