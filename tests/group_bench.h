@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "tests/spin_course.h"
 
 namespace group_bench {
 
@@ -74,20 +75,7 @@ inline void seat_players(int count) {
 
 namespace group_bench {
 
-// How long the SPACE key must come after the start key for the ball to rest on `want`, by
-// the spin's rule: the generator is seeded with the calendar second at the start key, one
-// free move takes a 10 ms tick and a 12 ms wait, and the ball rests
-// 7 + ceil(574 / slow_step) cells after the cell on which SPACE is read.
-inline int space_wait_for(int want, long seconds) {
-    RandomState saved = random_state();
-    seed_random(static_cast<unsigned>(seconds));
-    int r = next_random();
-    random_state() = saved;
-    int slow_step = r * 37 / 32768 + 20;
-    int travel = 7 + (574 + slow_step - 1) / slow_step;
-    int space_cell = ((want - travel) % 37 + 37) % 37;
-    return 22 * (space_cell + 1);
-}
+using spin_course::space_wait_for;
 
 // A host that hands the game its keys one step at a time, whenever the keys given so far are
 // used up: a step is a key script, or a spin steered to a wanted cell. It keeps the screen as

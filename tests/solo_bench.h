@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "tests/spin_course.h"
 
 namespace solo_bench {
 
@@ -66,23 +67,9 @@ inline int jingle_count() {
     return tone_count(2266);
 }
 
-// The result of a spin whose space key is read on cell k with slowing step s.
-constexpr int spin_result(int k, int s) {
-    return (k + 7 + (574 + s - 1) / s) % 37;
-}
-// Free-run moves take a 10 ms tick and a 12 ms wait; a space key that arrives this long after
-// the start key is read at the end of the move on cell k.
-constexpr int space_wait_for_cell(int k) {
-    return 22 * (k + 1);
-}
-
-// The step a spin draws when seeded with `seed`: the machine's generator, written out anew.
-constexpr int step_for_seed(unsigned seed) {
-    std::uint32_t state = seed & 0xFFFFu;
-    state = state * 22695477u + 1u;
-    const auto r = static_cast<std::uint32_t>((state >> 16) & 0x7FFFu);
-    return static_cast<int>(r * 37u / 32768u) + 20;
-}
+using spin_course::space_wait_for_cell;
+using spin_course::spin_result;
+using spin_course::step_for_seed;
 
 // A clock for the bench such that a spin seeded `elapsed_s` seconds after the start draws
 // step s.
