@@ -13,6 +13,12 @@
 #include "platform/sjis.h"
 #include "wheel/title.h"
 
+// A screen row with the blanks at its end taken off.
+inline std::string trimmed(std::string row) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+}
+
 struct Bench {
     HeadlessHost host;
 

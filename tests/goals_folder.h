@@ -50,9 +50,3 @@ inline void write_bytes(const std::filesystem::path& file, const std::string& by
     std::ofstream out(file, std::ios::binary);
     out << bytes;
 }
-
-// A screen row with the blanks at its end taken off.
-inline std::string trimmed(std::string row) {
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    return row;
-}

@@ -120,10 +120,4 @@ struct Snapshots {
     }
 };
 
-// The UTF-8 text of a row with trailing blanks dropped.
-inline std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 } // namespace solo_bench

@@ -8,6 +8,7 @@
 
 #include "game/solo.h"
 #include "platform/sjis_literal.h"
+#include "tests/goals_folder.h"
 
 using namespace solo_bench;
 
@@ -222,23 +223,6 @@ TEST(SoloRound, NamedPlayersLineEveryRound) {
     EXPECT_EQ(trimmed(g->shots.row(2, 23)), "  花子さん");
 }
 
-// A scratch folder to be the current one while the game may write its proof files.
-struct ScratchFolder {
-    std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "q7-solo-XXXXXX").string();
-        if (!mkdtemp(name.data())) ADD_FAILURE() << "mkdtemp failed";
-        path = name;
-        std::filesystem::current_path(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(before, ignored);
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 TEST(SoloRound, GoalsAreTestedOnTheNewMoneyNotTheWorkingAmount) {
     struct Case {
         double money;
@@ -252,7 +236,7 @@ TEST(SoloRound, GoalsAreTestedOnTheNewMoneyNotTheWorkingAmount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.money);
-        ScratchFolder folder;
+        GameFolder folder;
         auto g = play(std::string("type 7\nkey ENTER\n") + c.stake_keys, c.result,
                       AFTER_THE_BALL + "screen\nkey ESC\nkey ENTER",
                       {.player_count = 1, .money = c.money});
