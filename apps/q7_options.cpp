@@ -1,0 +1,112 @@
+#include "apps/q7_options.h"
+
+#include "q7_version.h"
+
+namespace {
+
+bool set_window(Q7Options& o, const std::string&, std::string&) {
+    o.window = true;
+    return true;
+}
+
+bool set_aspect(Q7Options& o, const std::string&, std::string&) {
+    o.aspect = true;
+    return true;
+}
+
+bool set_help(Q7Options& o, const std::string&, std::string&) {
+    o.help = true;
+    return true;
+}
+
+bool set_version(Q7Options& o, const std::string&, std::string&) {
+    o.version = true;
+    return true;
+}
+
+const Q7Option* find_option(const std::string& name) {
+    for (int i = 0; i < Q7_OPTION_COUNT; ++i)
+        if (name == Q7_OPTIONS[i].name) return &Q7_OPTIONS[i];
+    return nullptr;
+}
+
+} // namespace
+
+const Q7Option Q7_OPTIONS[] = {
+    {"--window", nullptr, "play in a window (the default without a terminal)", set_window},
+    {"--aspect", nullptr, "in the window, stretch the screen to the monitor's 4:3", set_aspect},
+    {"--help", nullptr, "print these options and exit", set_help},
+    {"--version", nullptr, "print the version and exit", set_version},
+};
+const int Q7_OPTION_COUNT = static_cast<int>(sizeof Q7_OPTIONS / sizeof Q7_OPTIONS[0]);
+
+bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std::string& error) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (word.compare(0, 2, "--") != 0) break;
+        // --name=value and --name value both give a value.
+        std::string name = word, value;
+        bool inline_value = false;
+        if (std::string::size_type eq = word.find('='); eq != std::string::npos) {
+            name = word.substr(0, eq);
+            value = word.substr(eq + 1);
+            inline_value = true;
+        }
+        const Q7Option* option = find_option(name);
+        if (!option) {
+            error = "unknown option " + name + " (q7 --help lists them; q7 -- " + word +
+                    " gives it to the game)";
+            return false;
+        }
+        if (option->value_name) {
+            if (!inline_value) {
+                if (i + 1 >= argc) {
+                    error = name + " needs " + option->value_name;
+                    return false;
+                }
+                value = argv[++i];
+            }
+        } else if (inline_value) {
+            error = name + " takes no value";
+            return false;
+        }
+        std::string why;
+        if (!option->apply(options, value, why)) {
+            error = name + ": " + why;
+            return false;
+        }
+    }
+    for (; i < argc; ++i) options.game_arguments.emplace_back(argv[i]);
+    return true;
+}
+
+std::string q7_options_help() {
+    std::string text = "usage: q7 [OPTIONS] [--] [GAME ARGUMENTS...]\n"
+                       "Roulette for one to eight players at one keyboard.\n"
+                       "\n"
+                       "Game arguments: none (one player), NAME, N (2-8 players), NAME NAME ...;\n"
+                       "q7 ? shows the game's own usage text. Options come first; -- ends them.\n"
+                       "\n"
+                       "Options:\n";
+    std::string::size_type width = 0;
+    for (int i = 0; i < Q7_OPTION_COUNT; ++i) {
+        std::string left = Q7_OPTIONS[i].name;
+        if (Q7_OPTIONS[i].value_name) left += std::string(" ") + Q7_OPTIONS[i].value_name;
+        if (left.size() > width) width = left.size();
+    }
+    for (int i = 0; i < Q7_OPTION_COUNT; ++i) {
+        std::string left = Q7_OPTIONS[i].name;
+        if (Q7_OPTIONS[i].value_name) left += std::string(" ") + Q7_OPTIONS[i].value_name;
+        text += "  " + left + std::string(width - left.size() + 2, ' ') + Q7_OPTIONS[i].help + "\n";
+    }
+    return text;
+}
+
+std::string q7_version_text() {
+    return std::string("q7 ") + Q7_VERSION + "\n";
+}

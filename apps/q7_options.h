@@ -1,0 +1,40 @@
+// The command line of q7 before the game's own arguments.
+//
+//   q7 [OPTIONS] [--] [GAME ARGUMENTS...]
+//
+// Options come first; "--", or the first word that does not begin with "--", starts the
+// game's arguments, so a player called "--window" is `q7 -- --window`. Each option is one row
+// of `Q7_OPTIONS`: adding one is adding a field to `Q7Options` and a row to the table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Q7Options {
+    bool window = false;                     // play in a window instead of the terminal
+    bool aspect = false;                     // stretch the window to the monitor's 4:3
+    bool help = false;                       // print the options and stop
+    bool version = false;                    // print the version and stop
+    std::vector<std::string> game_arguments; // as given, in the locale's encoding (UTF-8)
+};
+
+struct Q7Option {
+    const char* name;       // "--window"
+    const char* value_name; // nullptr for a switch; "FILE" for an option with a value
+    const char* help;       // one line for --help
+    // Sets the option; for an option with a value, returns false (and says why) when the
+    // value will not do.
+    bool (*apply)(Q7Options& options, const std::string& value, std::string& error);
+};
+
+extern const Q7Option Q7_OPTIONS[];
+extern const int Q7_OPTION_COUNT;
+
+// Reads argv[1..argc-1]. On a bad option, returns false with the message (without "q7: ").
+bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std::string& error);
+
+// The text of `q7 --help`.
+std::string q7_options_help();
+
+// The text of `q7 --version`.
+std::string q7_version_text();

@@ -1,0 +1,101 @@
+// q7's own options, before the game's arguments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/q7_options.h"
+#include "q7_version.h"
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    Q7Options options;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "q7");
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    Parsed p;
+    p.ok = read_q7_options(static_cast<int>(argv.size()), argv.data(), p.options, p.error);
+    return p;
+}
+
+using Words = std::vector<std::string>;
+
+TEST(Q7Options, OptionsComeFirstAndTheRestIsTheGames) {
+    struct Case {
+        Words words;
+        bool window, aspect;
+        Words game;
+    };
+    const Case cases[] = {
+        {{}, false, false, {}},
+        {{"3"}, false, false, {"3"}},
+        {{"?"}, false, false, {"?"}},
+        {{"--window", "たろう", "はなこ"}, true, false, {"たろう", "はなこ"}},
+        {{"--window", "--aspect", "2"}, true, true, {"2"}},
+        // "--" ends the options: a player may be called like one.
+        {{"--", "--window"}, false, false, {"--window"}},
+        {{"--window", "--", "--", "x"}, true, false, {"--", "x"}},
+        // The first game argument ends the options: what follows is the game's too.
+        {{"taro", "--window"}, false, false, {"taro", "--window"}},
+        // A single dash is no option: a name may begin with one.
+        {{"-", "-x"}, false, false, {"-", "-x"}},
+        {{"--window", ""}, true, false, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        Parsed p = parse(c.words);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.window, c.window);
+        EXPECT_EQ(p.options.aspect, c.aspect);
+        EXPECT_EQ(p.options.game_arguments, c.game);
+        EXPECT_FALSE(p.options.help);
+        EXPECT_FALSE(p.options.version);
+    }
+}
+
+TEST(Q7Options, BadOptionsAreNamed) {
+    struct Case {
+        Words words;
+        std::string in_error;
+    };
+    const Case cases[] = {
+        {{"--windwo"}, "unknown option --windwo"},
+        {{"--window", "--colour", "1"}, "unknown option --colour"},
+        {{"--window=yes"}, "--window takes no value"},
+        {{"--unknown=3"}, "unknown option --unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        Parsed p = parse(c.words);
+        EXPECT_FALSE(p.ok);
+        EXPECT_NE(p.error.find(c.in_error), std::string::npos) << p.error;
+    }
+}
+
+TEST(Q7Options, HelpListsEveryOptionAndVersionIsTheProjects) {
+    Parsed help = parse({"--help"});
+    ASSERT_TRUE(help.ok);
+    EXPECT_TRUE(help.options.help);
+    std::string text = q7_options_help();
+    for (int i = 0; i < Q7_OPTION_COUNT; ++i) {
+        SCOPED_TRACE(Q7_OPTIONS[i].name);
+        // Each option on a line of its own, with its explanation.
+        EXPECT_NE(text.find(std::string("\n  ") + Q7_OPTIONS[i].name), std::string::npos);
+        EXPECT_NE(text.find(Q7_OPTIONS[i].help), std::string::npos);
+    }
+    EXPECT_NE(text.find("q7 ?"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+
+    Parsed version = parse({"--version", "ignored"});
+    ASSERT_TRUE(version.ok);
+    EXPECT_TRUE(version.options.version);
+    EXPECT_EQ(q7_version_text(), std::string("q7 ") + Q7_VERSION + "\n");
+}
+
+} // namespace
