@@ -18,6 +18,7 @@
 
 #include "game/start.h"
 #include "hosts/headless/headless.h"
+#include "hosts/headless/screen_dump.h"
 #include "hosts/sound/wav.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"

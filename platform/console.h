@@ -110,7 +110,3 @@ Console& console();
 const Cell& cell_at(int column, int row);
 // The Unicode glyph a cell shows (control bytes as control pictures).
 char32_t cell_glyph(const Cell& cell);
-// One row as UTF-8, 80 columns wide, a two-byte character one character over two columns.
-std::string screen_row_text(int row);
-// One row of colour letters: K B G C R M Y W, lower case when reversed.
-std::string screen_row_colours(int row);

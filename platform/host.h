@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/beeper.h"
+struct BeeperEvent; // platform/beeper.h
 
 struct Host {
     virtual ~Host() = default;

@@ -1,10 +1,6 @@
 #include "platform/pc.h"
 
-#include <cstdlib>
-
 namespace {
-
-Host* current_host = nullptr;
 
 // What the machine's keys send before any program changes them: the function keys send the
 // console's ESC codes under their labels, the editing keys their control codes.
@@ -68,19 +64,6 @@ constexpr DefaultKey DEFAULT_KEYS[] = {
 };
 
 } // namespace
-
-void set_host(Host* host) {
-    current_host = host;
-}
-
-Host& host() {
-    if (!current_host) std::abort(); // nothing runs the PC without a host under it
-    return *current_host;
-}
-
-[[noreturn]] void end_program(int status) {
-    throw ProgramEnd{status};
-}
 
 void pc_reset() {
     console() = Console{};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
+#include "hosts/headless/screen_dump.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
 #include "wheel/title.h"

@@ -14,17 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
 #include "platform/beeper.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-
-// The sound device, when it is built in: this is the one place the beeper reaches it.
-#if __has_include("hosts/sound/sound_device.h")
-#include "hosts/sound/sound_device.h"
-#define Q7_HAS_SOUND_DEVICE 1
-#else
-#define Q7_HAS_SOUND_DEVICE 0
-#endif
 
 namespace {
 
@@ -179,10 +172,8 @@ bool TerminalHost::open(std::string& error) {
     decoder_.flavour = key_flavour_for(term);
     shown_.mode = colour_mode_for(term);
 
-#if Q7_HAS_SOUND_DEVICE
     // Opened before our handlers go in, so that ours are the ones in force.
     sound_ = sound_device_open();
-#endif
     for (int sig : END_SIGNALS) install(sig, on_end_signal, 0);
     for (int sig : CRASH_SIGNALS) install(sig, on_crash_signal, SA_RESETHAND);
     install(SIGTSTP, on_stop_signal, SA_RESTART);
@@ -233,9 +224,7 @@ void TerminalHost::take_width_report() {
 void TerminalHost::close() {
     if (!open_) return;
     open_ = false;
-#if Q7_HAS_SOUND_DEVICE
     if (sound_) sound_device_close();
-#endif
     sound_ = false;
     // Handlers first: a signal from here on finds the terminal already given back.
     for (int sig : OUR_SIGNALS) signal(sig, SIG_DFL);
@@ -255,24 +244,18 @@ std::time_t TerminalHost::calendar_now() {
 }
 
 void TerminalHost::beeper_changed(const BeeperEvent& event) {
-#if Q7_HAS_SOUND_DEVICE
     if (sound_ && !sound_held_) sound_device_event(event);
-#else
-    (void)event;
-#endif
 }
 
 // While the game is held under the too-small notice the beeper would go on sounding its last
 // note: the sound device hears silence until the game goes on.
 void TerminalHost::hold_sound(bool hold) {
     if (hold == sound_held_) return;
-#if Q7_HAS_SOUND_DEVICE
     if (sound_ && beeper().on) {
         BeeperEvent event{now_ms(), !hold, 0, beeper().divisor};
         event.hz = hold ? 0 : static_cast<int>(std::lround(beeper_pitch(beeper().divisor)));
         sound_device_event(event);
     }
-#endif
     sound_held_ = hold;
 }
 
