@@ -277,8 +277,8 @@ ProofReading check_proof(std::string_view bytes, std::string_view file_name) {
 std::string describe_proof(std::string_view file_name, const ProofReading& reading) {
     std::string line = without_controls(file_name) + ": ";
     if (!reading.genuine) return line + "NOT genuine: " + reading.why;
-    line += "genuine, " + std::string(PROOF_TIERS[reading.tier - 1].code) + " " +
-            moment_text(reading.moment);
-    if (reading.several) line += " " + printable_name(reading.name);
+    line.append("genuine, ").append(PROOF_TIERS[reading.tier - 1].code).append(" ");
+    line += moment_text(reading.moment);
+    if (reading.several) line.append(" ").append(printable_name(reading.name));
     return line;
 }

@@ -30,8 +30,10 @@ bool write_all(int fd, std::string_view bytes) {
 int create_temporary(const char* name, std::string& temporary) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < TEMPORARY_TRIES; ++attempt) {
-        temporary = "." + std::string(name) + "." + std::to_string(getpid()) + "." +
-                    std::to_string(counter++) + ".tmp";
+        std::string candidate(".");
+        candidate.append(name).append(".").append(std::to_string(getpid()));
+        candidate.append(".").append(std::to_string(counter++)).append(".tmp");
+        temporary = std::move(candidate);
         const int fd =
             open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;

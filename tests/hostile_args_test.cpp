@@ -88,7 +88,7 @@ struct HostileLine {
 
 std::vector<HostileLine> hostile_lines() {
     std::vector<std::string> hundreds;
-    for (int i = 0; i < 300; ++i) hundreds.push_back("P" + std::to_string(i));
+    for (int i = 0; i < 300; ++i) hundreds.push_back(std::string("P").append(std::to_string(i)));
     std::vector<std::string> eight_long(8, long_text("あ", 100000));
     return {
         {"escape sequences in a name", {ESCAPES}, 1},

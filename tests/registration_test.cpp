@@ -79,7 +79,7 @@ TEST(Registration, DefaultOrDrawnNameIsWrittenAfterThePrompt) {
     Bench again;
     EXPECT_EQ(register_with(3, "key ENTER\nkey ENTER\nkey SPACE\n", again), 3);
     EXPECT_TRUE(in_pool(player(3).name));
-    EXPECT_EQ(Bench::row(22).rfind(" " + name_of(3) + "さん", 0), 0u);
+    EXPECT_EQ(Bench::row(22).rfind(std::string(" ").append(name_of(3)).append("さん"), 0), 0u);
 }
 
 TEST(Registration, EightFullWidthCharactersFillTheField) {

@@ -123,7 +123,7 @@ TEST(CommandLine, ALoneNameKeepsWhatTheMachinesCommandLineCouldHold) {
     EXPECT_EQ(game.solo.name.size(), 124u);
     EXPECT_EQ(sjis_to_utf8(game.solo.name), name.substr(0, 62 * 3));
     // The number prompt's name line stays within rows 23 and 24: nothing scrolls.
-    EXPECT_EQ(Bench::row(1).substr(0, 25), " " + std::string("ルーレットゲーム").substr(0, 24));
+    EXPECT_EQ(Bench::row(1).substr(0, 25), std::string(" ").append("ルーレットゲーム", 24));
 }
 
 TEST(CommandLine, TwoOrMoreArgumentsAreNamesEvenWhenTheyAreDigits) {

@@ -25,7 +25,7 @@ std::string describe(const std::vector<TermKey>& keys) {
         if (key.redraw) {
             text += "~";
         } else if (key.pc_key) {
-            text += "<" + std::to_string(key.pc_key) + ">";
+            text.append("<").append(std::to_string(key.pc_key)).append(">");
         } else {
             for (char c : key.bytes) {
                 auto byte = static_cast<unsigned char>(c);

@@ -24,11 +24,11 @@ struct Style {
 
 // One character to draw: a cell, or both cells of a two-cell glyph.
 struct Item {
-    int column;
-    bool wide;
-    bool needs_blank; // the second cell is not known to be blank in this background
+    int column = 0;
+    bool wide = false;
+    bool needs_blank = false; // the second cell is not known to be blank in this background
     std::string glyph;
-    Style style;
+    Style style{};
 };
 
 // Items side by side on one row in one style, drawn in one go.
@@ -120,21 +120,20 @@ void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits)
 }
 
 // The two one-cell texts of a split line-drawing glyph.
-void split_texts(char32_t glyph, LineSplit split, std::string& first, std::string& second) {
+struct SplitTexts {
+    std::string first, second;
+};
+
+SplitTexts split_texts(char32_t glyph, LineSplit split) {
     Arms a = line_arms(glyph);
     std::string self = utf8_encode(glyph);
     if (a.up || a.down) {
-        first = split == SPLIT_STROKE_LEFT ? self : ARM_TEXT[a.left];
-        second = split == SPLIT_STROKE_LEFT ? ARM_TEXT[a.right] : self;
-    } else if (a.left && a.left == a.right) {
-        first = second = self; // dashes stay dashes
-    } else if (a.left || a.right) {
-        first = ARM_TEXT[a.left];
-        second = ARM_TEXT[a.right];
-    } else {
-        first = self; // a diagonal: nothing to continue
-        second = " ";
+        if (split == SPLIT_STROKE_LEFT) return {self, ARM_TEXT[a.right]};
+        return {ARM_TEXT[a.left], self};
     }
+    if (a.left && a.left == a.right) return {self, self}; // dashes stay dashes
+    if (a.left || a.right) return {ARM_TEXT[a.left], ARM_TEXT[a.right]};
+    return {self, " "}; // a diagonal: nothing to continue
 }
 
 void append_number(std::string& out, int n) {
@@ -294,7 +293,9 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model,
                     // Two one-cell glyphs, the width known.
                     Item second = item;
                     second.column = c + 1;
-                    split_texts(cell_glyph(want[c - 1]), split, item.glyph, second.glyph);
+                    SplitTexts texts = split_texts(cell_glyph(want[c - 1]), split);
+                    item.glyph = std::move(texts.first);
+                    second.glyph = std::move(texts.second);
                     item.wide = second.wide = false;
                     item.needs_blank = second.needs_blank = false;
                     if (item.glyph == " ") item.style.fg = ANY_COLOUR;
