@@ -36,7 +36,7 @@ void award_solo_goal(int tier, double working_amount, double stake, const char* 
     // The letters are drawn whether or not the file can be made, so the game's random stream
     // and the confetti after it are the same either way.
     text += encode_stamp_line(stamp);
-    const bool made = write_proof_file(t.solo_file, to_text_mode(text));
+    const bool made = write_proof_file(t.solo_file, text);
 
     celebrate_confetti(t.glyph);
     REWARD_TUNES[tier - 1]();
@@ -54,7 +54,7 @@ void award_player_goal(int tier, double money, const char* name) {
     text += format_text(t.player_achievement, {name, money});
     text += encode_stamp_line(stamp);
     const std::string file = format_text(t.player_file, {int{game.current_player}});
-    const bool made = write_proof_file(file.c_str(), to_text_mode(text));
+    const bool made = write_proof_file(file.c_str(), text);
 
     move_cursor(1, 2);
     celebrate_rows();

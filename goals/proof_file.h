@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-// Makes `name` in the current folder hold exactly `bytes`: written to a fresh temporary file
-// beside it, flushed to the disk, then renamed over the old one. False when any step failed;
-// then no temporary file is left and an earlier file of that name is as it was.
-bool write_proof_file(const char* name, std::string_view bytes);
+// Makes `name` in the current folder hold exactly `text` in text mode (every line feed stored
+// as CR LF), whole or not at all. False when it could not be written; then an earlier file of
+// that name is as it was.
+bool write_proof_file(const char* name, std::string_view text);

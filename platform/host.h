@@ -24,6 +24,11 @@ struct Host {
     virtual std::time_t calendar_now() = 0;
     // Every beeper event, as it happens.
     virtual void beeper_changed(const BeeperEvent&) {}
+    // A file is being written through a temporary file beside it, from `file_write_begins`
+    // until `file_write_ends`: a host that can end the program at any moment holds the end off
+    // meanwhile, so that the folder is left as it was or with the whole new file.
+    virtual void file_write_begins() {}
+    virtual void file_write_ends() {}
 };
 
 // The end of the program, with its exit status. `end_program` throws it, so that the host's

@@ -4,6 +4,7 @@
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"

@@ -1,5 +1,5 @@
-// An end signal in the middle of writing a proof file: the terminal host ends the program at
-// once from its handler, and the folder must not keep a temporary file.
+// An end signal in the middle of writing a file: the terminal host ends the program at once
+// from its handler, and the folder must not keep a temporary file.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "goals/proof_file.h"
+#include "hosts/terminal/terminal_host.h"
+#include "platform/disk.h"
 #include "tests/goals_folder.h"
 
 namespace {
@@ -25,27 +27,61 @@ void end_signal_now(int) {
     raise(SIGTERM);
 }
 
-TEST(HostileSignals, AnEndSignalWhileAProofIsWrittenLeavesNoTemporaryFile) {
-    GameFolder folder;
+// Without a host that holds the end off, the same end leaves the temporary file: the fixture
+// shows the moment the test aims at.
+struct NoHold : Host {
+    std::int64_t now_ms() override { return 0; }
+    void wait_until(std::int64_t) override {}
+    void wait_for_key() override {}
+    void poll_keys() override {}
+    std::time_t calendar_now() override { return 0; }
+};
+
+// Forks a child that writes a file under the size limit with `host` under the PC; returns the
+// child's wait status.
+template <typename H>
+int write_and_end(const GameFolder& folder) {
     const std::string bytes(200, 'x');
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1;
     if (child == 0) {
         if (chdir(folder.path.c_str()) != 0) _exit(2);
+        H host;
+        set_host(&host);
         signal(SIGTERM, end_at_once);
         signal(SIGXFSZ, end_signal_now);
         rlimit limit{16, 16};
         setrlimit(RLIMIT_FSIZE, &limit);
-        write_proof_file("8m_clear.txt", bytes);
+        write_file_whole("8m_clear.txt", bytes);
         _exit(0);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (waitpid(child, &status, 0) != child) return -1;
+    return status;
+}
+
+std::vector<std::string> left_in(const GameFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(HostileSignals, TheTerminalHostHoldsAnEndSignalWhileAFileIsWritten) {
+    GameFolder folder;
+    const int status = write_and_end<TerminalHost>(folder);
     // The signal was not lost: it ended the program once the write had failed.
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
-        ADD_FAILURE() << "left behind: " << entry.path().filename();
+    for (const std::string& name : left_in(folder)) ADD_FAILURE() << "left behind: " << name;
+}
+
+TEST(HostileSignals, WithoutTheHoldTheSameEndLeavesTheTemporaryFile) {
+    GameFolder folder;
+    const int status = write_and_end<NoHold>(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(left_in(folder).size(), 1u) << "the end came while the temporary file existed";
 }
 
 } // namespace

@@ -31,6 +31,8 @@ volatile sig_atomic_t terminal_taken = 0;
 volatile sig_atomic_t size_changed = 0;
 volatile sig_atomic_t continued = 0;
 int wake_pipe[2] = {-1, -1};
+// The signal mask to go back to when a file write ends.
+sigset_t signals_before_write;
 
 // Leave synchronized output (a frame may have been cut), colours, autowrap and cursor back,
 // the normal screen back.
@@ -233,6 +235,19 @@ void TerminalHost::close() {
         ::close(fd);
         fd = -1;
     }
+}
+
+// An end signal in the middle of writing a file would leave its temporary file behind: the end
+// signals are held while it exists and end the program as soon as it is gone.
+void TerminalHost::file_write_begins() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : END_SIGNALS) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &signals_before_write);
+}
+
+void TerminalHost::file_write_ends() {
+    sigprocmask(SIG_SETMASK, &signals_before_write, nullptr);
 }
 
 std::int64_t TerminalHost::now_ms() {

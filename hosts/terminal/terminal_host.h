@@ -35,6 +35,9 @@ class TerminalHost : public Host {
     void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
+    // The end signals wait while a file is being written, and take effect as soon as it is.
+    void file_write_begins() override;
+    void file_write_ends() override;
 
   private:
     void probe_width();
