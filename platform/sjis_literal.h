@@ -25,26 +25,27 @@ constexpr bool utf8_is_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+// How many bytes the character that `lead` starts takes by its form: 1 for ASCII, 2 to 4 for a
+// lead byte, 0 for a byte that starts nothing (a continuation byte, 0xF8 and above).
+constexpr std::size_t utf8_lead_length(unsigned char lead) {
+    return lead < 0x80   ? 1
+           : lead < 0xC0 ? 0
+           : lead < 0xE0 ? 2
+           : lead < 0xF0 ? 3
+           : lead < 0xF8 ? 4
+                         : 0;
+}
+
 // Reads the character at text[at]. A lead byte names its length; the continuation bytes that
 // follow, up to that length, belong to it. A sequence cut short, an overlong form, a
 // surrogate or a value past U+10FFFF is one bad sequence; a byte that starts nothing is one.
 constexpr Utf8Char utf8_decode_one(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t ch = 0;
-    if (lead >= 0xC0 && lead <= 0xDF) {
-        length = 2;
-        ch = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        ch = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF7) {
-        length = 4;
-        ch = lead & 0x07u;
-    } else {
-        return {0, 1, false};
-    }
+    const std::size_t length = utf8_lead_length(lead);
+    if (length == 1) return {lead, 1, true};
+    if (length == 0) return {0, 1, false};
+    // The lead's own bits of the value: 5, 4 or 3 of them.
+    char32_t ch = lead & (0x7Fu >> length);
     std::size_t taken = 1;
     while (taken < length && at + taken < text.size() &&
            utf8_is_continuation(static_cast<unsigned char>(text[at + taken]))) {

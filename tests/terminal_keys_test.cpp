@@ -167,6 +167,14 @@ TEST(TerminalKeys, TextArrivesAsShiftJis) {
               std::string("〓"_sj) + " a")
         << "broken UTF-8";
     EXPECT_EQ(decode("\xff"), std::string("〓"_sj));
+    // One bad sequence is one 〓, read as the command line and the key script read it: an
+    // overlong form, a lone continuation byte.
+    EXPECT_EQ(decode("\xc0\x80"
+                     "a"),
+              std::string("〓"_sj) + " a");
+    EXPECT_EQ(decode("\x80"
+                     "a"),
+              std::string("〓"_sj) + " a");
     EXPECT_EQ(decode({{0, "\xe3\x81"}}), std::string("〓"_sj)) << "cut off and never finished";
 }
 

@@ -6,6 +6,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/sjis.h"
+#include "platform/sjis_literal.h"
 
 namespace {
 
@@ -89,21 +90,6 @@ std::string_view trim_end(std::string_view text) {
     return text;
 }
 
-// The UTF-8 characters of a text, one at a time.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xF0 ? 4
-                         : lead >= 0xE0 ? 3
-                         : lead >= 0xC0 ? 2
-                                        : 1;
-    std::size_t end = i + 1;
-    while (end < text.size() && end < i + length &&
-           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        ++end;
-    return end - i;
-}
-
 } // namespace
 
 bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
@@ -146,7 +132,7 @@ bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
             if (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
             while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
             for (std::size_t i = 0; i < typed.size();) {
-                std::size_t length = utf8_length(typed, i);
+                const std::size_t length = utf8_decode_one(typed, i).length;
                 ScriptKey key;
                 key.bytes = utf8_to_sjis(typed.substr(i, length));
                 push(std::move(key));

@@ -4,6 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/sjis.h"
+#include "platform/sjis_literal.h"
 
 namespace {
 
@@ -197,17 +198,10 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey
     decoder.pending.clear();
 }
 
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
                   std::vector<TermKey>& keys) {
     if (byte == 0x1B || byte >= 0x80) {
-        if (byte >= 0x80 && !utf8_length(byte)) return give_bytes(keys, GETA, time);
+        if (utf8_lead_length(byte) == 0) return give_bytes(keys, GETA, time);
         decoder.pending.assign(1, static_cast<char>(byte));
         decoder.pending_since = time;
         return;
@@ -271,7 +265,8 @@ void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_
             return decode_fresh(decoder, byte, time_ms, keys);
         }
         decoder.pending += static_cast<char>(byte);
-        if (decoder.pending.size() == utf8_length(static_cast<unsigned char>(decoder.pending[0]))) {
+        if (decoder.pending.size() ==
+            utf8_lead_length(static_cast<unsigned char>(decoder.pending[0]))) {
             give_bytes(keys, utf8_to_sjis(decoder.pending), decoder.pending_since);
             decoder.pending.clear();
         }
