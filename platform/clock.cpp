@@ -20,13 +20,23 @@ Clock& clock_state() {
 }
 
 std::int64_t logical_now_ms() {
-    return std::max(host().now_ms(), the_clock.last_deadline_ms);
+    if (!the_clock.started) {
+        the_clock.started = true;
+        the_clock.grid_ms = host().now_ms();
+    }
+    return the_clock.grid_ms;
+}
+
+void clock_reanchor(std::int64_t ms) {
+    the_clock.grid_ms = std::max(logical_now_ms(), ms);
 }
 
 void pause_ms(int ms) {
     if (ms <= 0) return;
-    the_clock.last_deadline_ms = logical_now_ms() + ms;
-    host().wait_until(the_clock.last_deadline_ms);
+    // The deadline is logical time from the moment the wait begins: whatever the game sounds or
+    // draws while the host waits belongs to it.
+    the_clock.grid_ms = logical_now_ms() + ms;
+    host().wait_until(the_clock.grid_ms);
 }
 
 long seconds_now() {

@@ -1,7 +1,20 @@
 // Time on the emulated PC: logical milliseconds for waits and the beeper, and the calendar.
 //
-// `pause_ms` sleeps until a deadline: deadline = max(now, previous deadline) + ms, so a tune of
-// 501 steps of 2 ms lasts 1002 ms, and the time the screen work takes does not add up into drift.
+// The game's time is logical: a grid of deadlines that moves only where the game waits.
+// - At a pause of `ms` the deadline is the previous logical time + `ms`, and once the pause is
+//   over that deadline is the logical time. A late wake-up of a busy machine is made up by the
+//   next waits, so a tune of 501 steps of 2 ms lasts 1002 ms however the threads are
+//   scheduled, and the real time of any stretch of play is its logical time.
+// - At a key read that has to wait, the logical time becomes the key's arrival when that is
+//   later (the game really stood still); a key already waiting leaves it where it is.
+// - At a poll it does not move: keys taken at a poll, and everything the game sounds or shows
+//   until its next wait, carry the logical time of the last wait.
+// So the logical time is a function of the waits the game asked for and of the keys' arrivals
+// alone: a recording of both replays to the same moments. A host moves it on by itself only
+// where the game really stopped (see `clock_reanchor`).
+//
+// The grid starts at the host's clock the first time the game asks for the time. On the
+// headless host the logical time is always the virtual clock's.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +23,13 @@
 // Busy wait on the old machine; here it sleeps until the next deadline. 0 returns at once.
 void pause_ms(int ms);
 
-// The logical time now: the host's clock, or the last deadline when that lies later.
+// The logical time now (see above).
 std::int64_t logical_now_ms();
+
+// For hosts: the game stopped until `ms` of the host's clock (a key it waited for came then, it
+// was suspended, it fell too far behind to make up), and the grid goes on from there. Never
+// moves the logical time back.
+void clock_reanchor(std::int64_t ms);
 
 // Calendar time in whole seconds.
 long seconds_now();
@@ -19,6 +37,7 @@ void read_date(int& year, int& month, int& day);
 void read_time(int& hour, int& minute, int& second);
 
 struct Clock {
-    std::int64_t last_deadline_ms = 0;
+    bool started = false;     // the grid has been anchored to the host's clock
+    std::int64_t grid_ms = 0; // the logical time
 };
 Clock& clock_state();

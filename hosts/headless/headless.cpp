@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/pc.h"
 
 HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {}
@@ -48,6 +49,8 @@ void HeadlessHost::wait_for_key() {
     if (script_done()) throw ScriptEnded{};
     std::int64_t arrival = keyboard().last_taken_ms + script_[next_].wait_ms;
     now_ = std::max(now_, arrival);
+    // The game stood still until the key came.
+    clock_reanchor(now_);
     deliver();
 }
 

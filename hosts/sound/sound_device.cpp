@@ -33,7 +33,7 @@ double wall_now() {
 
 struct QueuedEvent {
     BeeperEvent ev;
-    double call_s; // wall time at which the game sounded it
+    double call_s; // wall time the event belongs to: its place on the grid, or when it came
 };
 
 // Single producer (the game thread), single consumer (the audio thread).
@@ -74,6 +74,9 @@ struct Device {
 
 Device* device = nullptr;
 SoundDeviceStats last_stats;
+// Where logical time 0 lies on the steady clock, once the host has said so.
+bool following_grid = false;
+double grid_origin_s = 0;
 
 // ALSA writes its complaints straight to stderr unless told otherwise; SDL loads the same
 // library later and so inherits the silence.
@@ -263,11 +266,17 @@ bool sound_device_open() {
 void sound_device_event(const BeeperEvent& ev) {
     Device* d = device;
     if (!d) return;
-    QueuedEvent q{ev, wall_now()};
+    double now = wall_now();
+    // On the grid an event belongs to its logical time, not to the moment a busy machine let
+    // the game thread hand it over; it cannot belong to a moment still to come.
+    double at = following_grid
+                    ? std::min(now, grid_origin_s + static_cast<double>(ev.time_ms) / 1000.0)
+                    : now;
+    QueuedEvent q{ev, at};
     std::uint32_t head = d->queue.head.load(std::memory_order_relaxed);
     // The audio thread empties the queue every buffer; a full queue means it is stalled, and
     // it is given a little while before the event is lost.
-    double until = q.call_s + 0.05;
+    double until = now + 0.05;
     while (head - d->queue.tail.load(std::memory_order_acquire) >= QUEUE_SIZE) {
         if (wall_now() > until) {
             d->dropped.fetch_add(1);
@@ -277,6 +286,11 @@ void sound_device_event(const BeeperEvent& ev) {
     }
     d->queue.slots[head % QUEUE_SIZE] = q;
     d->queue.head.store(head + 1, std::memory_order_release);
+}
+
+void sound_device_follow_grid(double origin_s) {
+    following_grid = true;
+    grid_origin_s = origin_s;
 }
 
 void sound_device_close() {
@@ -294,6 +308,7 @@ void sound_device_close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     keep_stats(*d);
+    following_grid = false;
     device = nullptr;
     delete d;
 }

@@ -17,6 +17,12 @@ bool sound_device_open();
 // One beeper event, on the game thread, at the moment the game sounds it.
 void sound_device_event(const BeeperEvent& ev);
 
+// From now on each event is placed by its logical time on the host's grid of deadlines, not by
+// the moment it is handed over: `origin_s` is where logical time 0 lies on the steady clock
+// (std::chrono::steady_clock, in seconds). The beeper then keeps in step with the screen
+// however late the game thread wakes.
+void sound_device_follow_grid(double origin_s);
+
 // Lets the events already handed over play out, fades out and closes the device.
 void sound_device_close();
 

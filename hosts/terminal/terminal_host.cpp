@@ -18,6 +18,7 @@
 #include "platform/beeper.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/real_time.h"
 
 namespace {
 
@@ -176,6 +177,8 @@ bool TerminalHost::open(std::string& error) {
 
     // Opened before our handlers go in, so that ours are the ones in force.
     sound_ = sound_device_open();
+    // The beeper's events carry the grid's time: the sound keeps to the same grid.
+    if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
     for (int sig : END_SIGNALS) install(sig, on_end_signal, 0);
     for (int sig : CRASH_SIGNALS) install(sig, on_crash_signal, SA_RESETHAND);
     install(SIGTSTP, on_stop_signal, SA_RESTART);
@@ -294,6 +297,7 @@ void TerminalHost::take_signals() {
         // Back from Ctrl-Z: the shell had the terminal, and its size may have changed.
         if (tcgetpgrp(TTY_IN) == getpgrp()) take_terminal();
         size_changed = 1;
+        resumed_ = true;
     }
     if (size_changed) {
         size_changed = 0;
@@ -367,12 +371,21 @@ void TerminalHost::sleep_until(std::int64_t deadline_ms) {
     }
 }
 
+// The deadline is on the grid (see platform/real_time.h): a late return here is made up by the
+// waits that follow, unless the game stopped.
 void TerminalHost::wait_until(std::int64_t deadline_ms) {
     for (;;) {
         read_terminal();
         draw();
         hold_sound(too_small_);
-        if (!too_small_ && now_ms() >= deadline_ms) return;
+        if (!too_small_) {
+            std::int64_t now = now_ms();
+            if (now >= deadline_ms) {
+                real_time_end_wait(now, resumed_);
+                resumed_ = false;
+                return;
+            }
+        }
         sleep_until(too_small_ ? -1 : deadline_ms);
     }
 }
@@ -382,7 +395,11 @@ void TerminalHost::wait_for_key() {
         read_terminal();
         draw();
         hold_sound(too_small_);
-        if (!too_small_ && !keys_.empty()) return deliver_keys();
+        if (!too_small_ && !keys_.empty()) {
+            // The game stood still until the first of them came; the others were waiting.
+            real_time_key_arrived(keys_.front().time_ms);
+            return deliver_keys();
+        }
         sleep_until(key_decoder_deadline(decoder_));
     }
 }

@@ -8,6 +8,9 @@
 // keys. While the terminal is smaller than the PC's screen a notice asks to enlarge it and the
 // game waits underneath.
 //
+// Waits keep to the game's grid of deadlines by the rule every real-time host shares
+// (platform/real_time.h); the beeper's events carry the grid's time to the sound device.
+//
 // Before anything is drawn the terminal is asked how wide it draws an ambiguous glyph, so that
 // line drawing can fill both of its cells where it is known to be one cell wide.
 #pragma once
@@ -63,4 +66,5 @@ class TerminalHost : public Host {
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;
+    bool resumed_ = false; // continued after a stop since the last wait ended
 };
