@@ -224,4 +224,72 @@ TEST(TerminalKeys, TheReportedColumnTellsTheWidth) {
         EXPECT_EQ(ambiguous_width_from_column(column), AMBIGUOUS_UNKNOWN);
 }
 
+// Sequences no terminal sends as a key: numbers past any key's, and noise longer than any
+// key. Each is dropped whole, never read as some other key, and what follows is read as ever.
+TEST(TerminalKeys, OutOfRangeAndOverlongSequencesAreDroppedWhole) {
+    const std::string digits(5000, '9');
+    const SequenceCase cases[] = {
+        {"a number past an int", "\x1b[99999999999~x", "x"},
+        {"2^31", "\x1b[2147483648~x", "x"},
+        {"2^32 + 4 is not End", "\x1b[4294967300~x", "x"},
+        {"a modifier past an int", "\x1b[1;99999999999A", ""},
+        {"SS3 with a huge number", "\x1bO99999999999P", ""},
+        {"the largest number still read", "\x1b[1;9999Ax", "<25> x"},
+        {"one past it", "\x1b[1;10000Ax", "x"},
+        {"a position report past any column, not awaited", "\x1b[1;99999999999R", ""},
+        {"noise longer than any key, then a key",
+         "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1~\x1b[A", "<25>"},
+        {"cut by a control byte after the noise", "\x1b[11111111111111111111111111111111111\rx",
+         "^M x"},
+        {"cut by ESC after the noise", "\x1b[11111111111111111111111111111111111\x1b[Bx", "<28> x"},
+    };
+    for (const SequenceCase& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.terminal;
+    EXPECT_EQ(decode("\x1b[" + digits + "~z"), "z") << "thousands of digits are one sequence";
+    EXPECT_EQ(decode({{0, "\x1b[" + std::string(40, '1')}, {200, "5~"}}), "5 ~")
+        << "after a pause the noise is over";
+
+    KeyDecoder decoder;
+    decoder.report_until_ms = 2000;
+    std::vector<TermKey> keys;
+    for (char c : std::string("\x1b[1;99999999999R"))
+        decode_key_byte(decoder, static_cast<unsigned char>(c), 5, keys);
+    EXPECT_EQ(decoder.reported_column, 0) << "an answer past any column is no answer";
+    EXPECT_EQ(decoder.report_until_ms, 2000) << "and the real one is still awaited";
+}
+
+// A bracketed paste is typed text: its first line, control bytes left out, cut to the 16 bytes
+// of the longest field in whole characters; it presses no key of its own.
+TEST(TerminalKeys, APasteIsTypedTextCutToTheLongestField) {
+    auto paste = [](const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; };
+    const std::string long_text(10000, 'x');
+    struct PasteCase {
+        const char* what;
+        std::string bytes;
+        const char* keys;
+    };
+    const PasteCase cases[] = {
+        {"short", paste("ab"), "a b"},
+        {"empty", paste(""), ""},
+        {"a first line only, Enter not pressed", paste("12\r34\r"), "1 2"},
+        {"controls, ESC and sequences are text no more", paste("a\x1b[A\tb"), "a [ A b"},
+        {"16 bytes of it", paste(long_text), "x x x x x x x x x x x x x x x x"},
+        {"keys after the paste are keys", paste("a") + "\x1b[A", "a <25>"},
+    };
+    for (const PasteCase& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
+
+    // Full-width characters are two bytes each: eight of them, never half of a ninth.
+    std::string kana, kana_sjis;
+    for (int i = 0; i < 9; ++i) kana += "あ";
+    for (int i = 0; i < 8; ++i) kana_sjis += std::string("あ"_sj) + " ";
+    kana_sjis.pop_back();
+    EXPECT_EQ(decode(paste("x" + kana)), "x " + kana_sjis.substr(0, kana_sjis.size() - 3))
+        << "x and seven full-width characters fill 15 bytes";
+    EXPECT_EQ(decode(paste(kana)), kana_sjis);
+
+    // A paste whose end never comes ends when its bytes stop; the next bytes are keys again.
+    EXPECT_EQ(decode({{0, "\x1b[200~ab"}, {500, "c"}, {2000, "d"}}), "a b c d");
+    EXPECT_EQ(decode({{0, "\x1b[200~"}, {10, "\x1b[201"}, {20, "~"}}), "")
+        << "a closing bracket split across reads";
+}
+
 } // namespace

@@ -10,6 +10,16 @@ namespace {
 
 // Longer than any key a terminal sends: whatever grows this long is noise and is dropped.
 constexpr std::size_t LONGEST_SEQUENCE = 32;
+// Larger than any parameter of a key or of the position report (a row or a column).
+constexpr int PARAMETER_MAX = 9999;
+// The longest field of the game, a name, takes 16 bytes: a paste is cut to that.
+constexpr std::size_t PASTE_MAX_BYTES = 16;
+// Raw bytes of a paste kept for cutting; the rest of a long paste is dropped as it comes.
+constexpr std::size_t PASTE_RAW_MAX = 4 * PASTE_MAX_BYTES;
+// The terminal's brackets around pasted text.
+constexpr char PASTE_START[] = "200~";
+constexpr char PASTE_END[] = "\x1b[201~";
+constexpr std::size_t PASTE_END_LENGTH = sizeof PASTE_END - 1;
 
 const std::string GETA = {static_cast<char>(SJIS_GETA >> 8), static_cast<char>(SJIS_GETA & 0xFF)};
 
@@ -48,14 +58,17 @@ int arrow_key(char final) {
     }
 }
 
-// The numbers of a sequence's parameters, "1;2" -> {1, 2}; empty ones read as 0.
+// The numbers of a sequence's parameters, "1;2" -> {1, 2}; empty ones read as 0. A number
+// past PARAMETER_MAX is no key of any terminal: the result is empty, and the sequence unknown.
 std::vector<int> parameters(const std::string& text) {
     std::vector<int> numbers(1, 0);
     for (char c : text) {
-        if (c == ';')
+        if (c == ';') {
             numbers.push_back(0);
-        else if (c >= '0' && c <= '9')
+        } else if (c >= '0' && c <= '9') {
             numbers.back() = numbers.back() * 10 + (c - '0');
+            if (numbers.back() > PARAMETER_MAX) return {};
+        }
     }
     return numbers;
 }
@@ -97,6 +110,7 @@ int tilde_key(KeyFlavour flavour, int n, char final, int modifier) {
 int csi_key(KeyFlavour flavour, const std::string& body) {
     char final = body.back();
     std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
+    if (numbers.empty()) return 0;
     int modifier = numbers.size() > 1 ? numbers[1] : 0;
     if (int arrow = arrow_key(final)) return arrow;
     switch (final) {
@@ -118,6 +132,7 @@ int csi_key(KeyFlavour flavour, const std::string& body) {
 void ss3_key(const std::string& body, std::int64_t time, std::vector<TermKey>& keys) {
     char final = body.back();
     std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
+    if (numbers.empty()) return;
     bool shift = shift_in(numbers.back());
     if (int arrow = arrow_key(final)) return give_pc_key(keys, arrow, time);
     switch (final) {
@@ -180,6 +195,7 @@ bool take_position_report(KeyDecoder& decoder, std::int64_t time) {
         body.find(';', semicolon + 1) != std::string::npos)
         return false;
     std::vector<int> numbers = parameters(body);
+    if (numbers.empty()) return false;
     decoder.reported_column = numbers[1] > 0 ? numbers[1] : -1;
     decoder.report_until_ms = -1;
     return true;
@@ -189,6 +205,11 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey
     const std::string& s = decoder.pending;
     if (take_position_report(decoder, time)) {
         // the terminal's answer, no key
+    } else if (s.substr(1) == std::string("[") + PASTE_START) {
+        decoder.pasting = true;
+        decoder.paste.clear();
+        decoder.paste_matched = 0;
+        decoder.last_byte_ms = time;
     } else if (s[1] == '[' && s.size() == 4 && s[2] == '[')
         give_pc_key(keys, function_key(s[3] - 'A' + 1, false), time);
     else if (s[1] == '[')
@@ -234,6 +255,51 @@ void give_up_pending(KeyDecoder& decoder, std::vector<TermKey>& keys) {
         decode_fresh(decoder, static_cast<unsigned char>(rest[i]), time, keys);
 }
 
+// A paste is typed text: its first line, without control bytes, cut to whole characters that
+// fit the longest field. Whatever the game would refuse of it is refused once per key, as
+// typed keys are; it never presses Enter by itself.
+void finish_paste(KeyDecoder& decoder, std::vector<TermKey>& keys) {
+    std::string raw = std::move(decoder.paste);
+    std::int64_t time = decoder.last_byte_ms;
+    decoder.pasting = false;
+    decoder.paste.clear();
+    decoder.paste_matched = 0;
+    std::size_t taken = 0;
+    for (std::size_t at = 0; at < raw.size();) {
+        auto lead = static_cast<unsigned char>(raw[at]);
+        if (lead == '\r' || lead == '\n') break;
+        std::size_t length = lead < 0x80 ? 1 : utf8_length(lead);
+        if (length == 0 || at + length > raw.size()) {
+            ++at; // broken UTF-8, or cut where the paste was cut
+            continue;
+        }
+        std::string character = raw.substr(at, length);
+        at += length;
+        if (lead < 0x20 || lead == 0x7F) continue;
+        std::string sjis = lead < 0x80 ? character : utf8_to_sjis(character);
+        if (taken + sjis.size() > PASTE_MAX_BYTES) break;
+        taken += sjis.size();
+        give_bytes(keys, std::move(sjis), time);
+    }
+}
+
+// One byte inside a paste: kept while there is room, until the closing bracket.
+void paste_byte(KeyDecoder& decoder, unsigned char byte, std::vector<TermKey>& keys) {
+    auto keep = [&](char c) {
+        if (decoder.paste.size() < PASTE_RAW_MAX) decoder.paste += c;
+    };
+    if (byte == static_cast<unsigned char>(PASTE_END[decoder.paste_matched])) {
+        if (++decoder.paste_matched == PASTE_END_LENGTH) finish_paste(decoder, keys);
+        return;
+    }
+    for (std::size_t i = 0; i < decoder.paste_matched; ++i) keep(PASTE_END[i]);
+    decoder.paste_matched = 0;
+    if (byte == static_cast<unsigned char>(PASTE_END[0]))
+        decoder.paste_matched = 1;
+    else
+        keep(static_cast<char>(byte));
+}
+
 } // namespace
 
 KeyFlavour key_flavour_for(const char* term) {
@@ -241,10 +307,18 @@ KeyFlavour key_flavour_for(const char* term) {
 }
 
 std::int64_t key_decoder_deadline(const KeyDecoder& decoder) {
+    if (decoder.pasting) return decoder.last_byte_ms + KEY_PASTE_TIMEOUT_MS;
     return decoder.pending.empty() ? -1 : decoder.pending_since + KEY_SEQUENCE_TIMEOUT_MS;
 }
 
 void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TermKey>& keys) {
+    // A paste whose closing bracket never came ends when its bytes stop coming.
+    if (decoder.pasting) {
+        if (now_ms >= key_decoder_deadline(decoder)) finish_paste(decoder, keys);
+        return;
+    }
+    if (decoder.discarding && now_ms > decoder.last_byte_ms + KEY_SEQUENCE_TIMEOUT_MS)
+        decoder.discarding = false;
     // A lone ESC or a cut sequence: the next byte decides, unless it is late. Giving up may
     // leave a new ESC pending (ESC ESC), whose own time has then passed too.
     while (!decoder.pending.empty() && now_ms >= key_decoder_deadline(decoder))
@@ -253,6 +327,23 @@ void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<Te
 
 void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
                      std::vector<TermKey>& keys) {
+    if (decoder.pasting) {
+        if (time_ms >= key_decoder_deadline(decoder)) {
+            finish_paste(decoder, keys);
+        } else {
+            decoder.last_byte_ms = time_ms;
+            return paste_byte(decoder, byte, keys);
+        }
+    }
+    // The rest of a sequence too long to be a key: dropped up to and with its final byte, or
+    // up to the first byte that cannot belong to it, or up to a pause.
+    if (decoder.discarding) {
+        bool late = time_ms > decoder.last_byte_ms + KEY_SEQUENCE_TIMEOUT_MS;
+        decoder.last_byte_ms = time_ms;
+        if (!late && byte >= 0x20 && byte <= 0x3F) return;
+        decoder.discarding = false;
+        if (!late && is_final(static_cast<char>(byte))) return;
+    }
     // A byte arriving after the timeout does not belong to the sequence before it.
     if (!decoder.pending.empty() && time_ms > key_decoder_deadline(decoder))
         decode_key_timeout(decoder, time_ms, keys);
@@ -276,7 +367,11 @@ void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_
     decoder.pending += static_cast<char>(byte);
     switch (match_sequence(decoder.pending)) {
     case MATCH_PREFIX:
-        if (decoder.pending.size() >= LONGEST_SEQUENCE) decoder.pending.clear();
+        if (decoder.pending.size() >= LONGEST_SEQUENCE) {
+            decoder.pending.clear();
+            decoder.discarding = true;
+            decoder.last_byte_ms = time_ms;
+        }
         return;
     case MATCH_COMPLETE: return finish_sequence(decoder, decoder.pending_since, keys);
     case MATCH_NONE: {

@@ -4,7 +4,9 @@
 // programmable key (sending its definition in force when the game takes it), plain bytes in
 // Shift-JIS, or a request to draw the screen again. ESC is always the ESC key; an escape
 // sequence that does not complete within KEY_SEQUENCE_TIMEOUT_MS of its first byte is given
-// out as the keys its bytes are. A cursor position report awaited at start-up is taken out of the
+// out as the keys its bytes are; a sequence too long or with a number too large to be any
+// terminal's key is dropped whole. A bracketed paste is typed text, cut to what the longest
+// field takes. A cursor position report awaited at start-up is taken out of the
 // keys wherever it comes among them.
 #pragma once
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 constexpr int KEY_SEQUENCE_TIMEOUT_MS = 50;
+// A bracketed paste whose closing bracket does not come ends after this long without a byte.
+constexpr int KEY_PASTE_TIMEOUT_MS = 1000;
 
 struct TermKey {
     int pc_key = 0;      // 1..31: a programmable key of the PC
@@ -37,6 +41,13 @@ struct KeyDecoder {
     // One answer is taken; -1 when none is awaited.
     std::int64_t report_until_ms = -1;
     int reported_column = 0; // the column the answer told; 0 while none came, -1 for no column
+    // The rest of a sequence grown too long to be a key, dropped as it comes.
+    bool discarding = false;
+    std::int64_t last_byte_ms = 0;
+    // Inside a bracketed paste: the text so far (bounded), how much of the closing bracket.
+    bool pasting = false;
+    std::string paste;
+    std::size_t paste_matched = 0;
 };
 
 // The flavour for a TERM value.

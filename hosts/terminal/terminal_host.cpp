@@ -35,11 +35,12 @@ int wake_pipe[2] = {-1, -1};
 // The signal mask to go back to when a file write ends.
 sigset_t signals_before_write;
 
-// Leave synchronized output (a frame may have been cut), colours, autowrap and cursor back,
-// the normal screen back.
-const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-// The alternate screen, no autowrap (a glyph in the last column never scrolls), no cursor.
-const char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Leave synchronized output (a frame may have been cut), colours, autowrap, cursor and pastes
+// back, the normal screen back.
+const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l\x1b[?1049l";
+// The alternate screen, no autowrap (a glyph in the last column never scrolls), no cursor,
+// pasted text in brackets (so that a paste is told from typing).
+const char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
 
 void write_all(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -125,6 +126,11 @@ constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int OUR_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
                                SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+
+// The PC's keyboard buffer held 16 keys and dropped the rest; so does the host's queue.
+constexpr std::size_t HOST_KEY_QUEUE = 16;
+// Bytes taken from the terminal at one wait at most.
+constexpr std::size_t READ_BYTES_PER_WAIT = 64 * 1024;
 
 std::int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -305,25 +311,35 @@ void TerminalHost::take_signals() {
     }
 }
 
+// Keys beyond what the queue holds are dropped, as the PC's keyboard buffer dropped them.
+void TerminalHost::queue_keys(std::vector<TermKey>& decoded) {
+    for (TermKey& key : decoded) {
+        if (key.redraw)
+            redraw_ = true;
+        else if (keys_.size() < HOST_KEY_QUEUE)
+            keys_.push_back(std::move(key));
+    }
+    decoded.clear();
+}
+
 void TerminalHost::read_terminal() {
     take_signals();
     unsigned char buffer[256];
     std::vector<TermKey> decoded;
-    for (;;) {
+    // A flood that never pauses still lets the game go on: what is left waits for the next
+    // read, in the terminal's own buffer.
+    for (std::size_t taken = 0; taken < READ_BYTES_PER_WAIT;) {
         ssize_t count = read(TTY_IN, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
+        taken += static_cast<std::size_t>(count);
         std::int64_t arrival = now_ms();
         for (ssize_t i = 0; i < count; ++i) decode_key_byte(decoder_, buffer[i], arrival, decoded);
+        queue_keys(decoded);
     }
     decode_key_timeout(decoder_, now_ms(), decoded);
     take_width_report();
-    for (TermKey& key : decoded) {
-        if (key.redraw)
-            redraw_ = true;
-        else
-            keys_.push_back(std::move(key));
-    }
+    queue_keys(decoded);
 }
 
 void TerminalHost::draw() {

@@ -5,8 +5,9 @@
 // frame in one write. The terminal is read at every wait and every poll, each byte stamped with
 // its time of arrival; keys wait in the host until the game reads or polls, so that keys
 // pressed during a tune reach it in order, with ESC and a letter pressed a moment apart as two
-// keys. While the terminal is smaller than the PC's screen a notice asks to enlarge it and the
-// game waits underneath.
+// keys. The queue holds 16 keys, as the PC's keyboard buffer did; more are dropped, so that a
+// flood or a paste never holds the game for longer than 16 keys take. While the terminal is smaller
+// than the PC's screen a notice asks to enlarge it and the game waits underneath.
 //
 // Waits keep to the game's grid of deadlines by the rule every real-time host shares
 // (platform/real_time.h); the beeper's events carry the grid's time to the sound device.
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
@@ -46,6 +48,7 @@ class TerminalHost : public Host {
     void probe_width();
     void take_width_report();
     void read_terminal();
+    void queue_keys(std::vector<TermKey>& decoded);
     void take_signals();
     void check_size();
     void draw();

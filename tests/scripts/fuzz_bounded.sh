@@ -3,9 +3,10 @@
 # checked at every key, under AddressSanitizer and UndefinedBehaviorSanitizer. Builds the
 # libFuzzer target with clang in its own folder under the build folder, starts from the seed
 # corpus in fuzz/corpus and runs a fixed number of inputs from a fixed seed, so that a run
-# that passes today passes tomorrow on the same code.
+# that passes today passes tomorrow on the same code. Then the terminal's key decoder alone,
+# any bytes at any times, every key that comes out checked.
 #
-#   tests/scripts/fuzz_bounded.sh BUILD_DIR     (Q7_FUZZ_RUNS=N for more or fewer inputs)
+#   tests/scripts/fuzz_bounded.sh BUILD_DIR     (Q7_FUZZ_RUNS=N, Q7_FUZZ_KEY_RUNS=N for more or fewer inputs)
 #
 # Where clang or its fuzzer runtime is missing (scripts/setup installs them where the system
 # has them), it says so on one line and is skipped.
@@ -36,7 +37,7 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe"
 CXX=clang++ cmake -S "$source_dir" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQ7_FUZZ=ON -DQ7_SANITIZE=ON -DQ7_TESTS=OFF -DQ7_WERROR=ON >"$probe/cmake.log" 2>&1 ||
     fail "configuring the fuzz build: $(tail -5 "$probe/cmake.log")"
-cmake --build "$fuzz_build" --target q7-fuzz -j4 >"$probe/build.log" 2>&1 ||
+cmake --build "$fuzz_build" --target q7-fuzz q7-fuzz-keys -j4 >"$probe/build.log" 2>&1 ||
     fail "building q7-fuzz: $(grep -m5 -E 'error' "$probe/build.log")"
 
 # The seeds are copied: new inputs the run finds go to a scratch corpus, not into the sources.
@@ -57,6 +58,32 @@ if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$pr
     done
     fail "the fuzz run broke the game (status $status)"
 fi
+
+# The key decoder alone, from a few sequences of real terminals (each byte after a pause of 1 ms).
+keys_runs=${Q7_FUZZ_KEY_RUNS:-200000}
+mkdir "$probe/keys"
+python3 - "$probe/keys" <<'PY'
+import sys
+seeds = [b"\x1b[15;2~", b"\x1bOP", b"\x1b[1;2R", b"\x1b[200~ab\x1b[201~", b"\x1b[[A", "あ".encode()]
+for n, seed in enumerate(seeds):
+    with open(f"{sys.argv[1]}/seed{n}", "wb") as f:
+        f.write(bytes([2]) + b"".join(bytes([1, b]) for b in seed))
+PY
+status=0
+"$fuzz_build/q7-fuzz-keys" -runs="$keys_runs" -seed=1 -max_len=512 -timeout=20 \
+    -artifact_prefix="$probe/keys-" "$probe/keys" >"$probe/keys.log" 2>&1 || status=$?
+grep -E '^#[0-9]+[[:space:]]+DONE' "$probe/keys.log" || true
+if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$probe/keys.log"; then
+    grep -E -A30 'invariant broken|ERROR: |runtime error' "$probe/keys.log" | head -40 >&2
+    for crash in "$probe"/keys-crash-* "$probe"/keys-timeout-* "$probe"/keys-oom-*; do
+        [ -e "$crash" ] || continue
+        echo "bytes that broke the key decoder ($(basename "$crash")), as hex:" >&2
+        od -An -tx1 "$crash" | head -20 >&2
+        cp "$crash" "$build/" && echo "kept as $build/$(basename "$crash")" >&2
+    done
+    fail "the fuzz run broke the key decoder (status $status)"
+fi
+
 leftovers=$(find "$probe/tmp" -mindepth 1 | head -5)
 [ -z "$leftovers" ] || fail "the run left files behind in its scratch folder: $leftovers"
-echo "PASS: $runs inputs"
+echo "PASS: $runs inputs of the game, $keys_runs of the key decoder"
