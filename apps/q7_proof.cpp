@@ -1,7 +1,11 @@
 // q7-proof FILE...: says of each proof file whether its encoded stamp decodes and agrees with
 // its date line, its tier and, for several players, its player's name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "goals/proof_check.h"
@@ -11,16 +15,33 @@ namespace {
 // A proof file is a few hundred bytes; a long one-player name makes it longer, never this long.
 constexpr std::size_t PROOF_MAX_BYTES = 1 << 20;
 
+// Only a regular file is read, and no more of it than a proof file can be: a FIFO, a device or
+// an endless standard input is refused at once instead of waited on. (The file is opened
+// without waiting, so that a FIFO with no writer does not hold the open either.)
 bool read_whole(const char* path, std::string& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         why = "cannot be read";
         return false;
     }
-    bytes.resize(PROOF_MAX_BYTES + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
+    struct stat about {};
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
+        close(fd);
+        why = "is not a regular file";
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    bool ok = true;
+    while (bytes.size() <= PROOF_MAX_BYTES) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) ok = false;
+        if (count <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    if (!ok) {
         why = "cannot be read";
         return false;
     }

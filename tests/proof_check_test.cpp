@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "game/state.h"
@@ -160,6 +162,23 @@ TEST(ProofCheck, TheToolSaysOneLineAFileAndFailsWhenOneIsNotGenuine) {
               "missing.txt: NOT genuine: cannot be read\n");
 
     EXPECT_EQ(run_tool("").status, 1);
+}
+
+// What is not a regular file is refused at once, never waited on: a FIFO nobody writes to, an
+// endless standard input, a folder; a file too long to be a proof is read no further.
+TEST(ProofCheck, TheToolRefusesWhatIsNoRegularFileWithoutWaiting) {
+    GameFolder folder;
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_directory("folder");
+    write_bytes("long.txt", std::string((1 << 20) + 1, 'x'));
+    const ToolRun refused = run_tool("fifo folder long.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "fifo: NOT genuine: is not a regular file\n"
+                              "folder: NOT genuine: is not a regular file\n"
+                              "long.txt: NOT genuine: too large to be a proof file\n");
+    const ToolRun endless = run_tool("/dev/stdin < /dev/zero");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.output, "/dev/stdin: NOT genuine: is not a regular file\n");
 }
 
 } // namespace
