@@ -268,7 +268,7 @@ void finish_paste(KeyDecoder& decoder, std::vector<TermKey>& keys) {
     for (std::size_t at = 0; at < raw.size();) {
         auto lead = static_cast<unsigned char>(raw[at]);
         if (lead == '\r' || lead == '\n') break;
-        std::size_t length = lead < 0x80 ? 1 : utf8_length(lead);
+        std::size_t length = utf8_lead_length(lead);
         if (length == 0 || at + length > raw.size()) {
             ++at; // broken UTF-8, or cut where the paste was cut
             continue;
