@@ -1,0 +1,81 @@
+#include "hosts/web/web_bridge.h"
+
+#include <emscripten.h>
+
+// The page object is handed to the module when the page creates it (Module.page).
+
+EM_JS(double, web_now_ms_js, (), { return performance.now(); });
+
+EM_ASYNC_JS(void, web_sleep_js, (double ms), { await Module.page.sleep(ms); });
+
+void web_sleep_ms(double ms) {
+    web_sleep_js(ms);
+}
+
+EM_JS(int, web_take_key_js, (char* text, int capacity, int* shift), {
+    const key = Module.page.takeKey();
+    if (!key) return 0;
+    stringToUTF8(key.text, text, capacity);
+    HEAP32[shift >> 2] = key.shift ? 1 : 0;
+    return key.named ? 1 : 2;
+});
+
+WebKeyKind web_take_key(char* text, int capacity, bool* shift) {
+    int shifted = 0;
+    int kind = web_take_key_js(text, capacity, &shifted);
+    *shift = shifted != 0;
+    return static_cast<WebKeyKind>(kind);
+}
+
+EM_JS(void, web_show_image_js,
+      (const unsigned char* pixels, int width, int height, const unsigned char* palette,
+       int colours),
+      {
+          Module.page.showImage(HEAPU8.subarray(pixels, pixels + width * height), width, height,
+                                HEAPU8.subarray(palette, palette + 3 * colours));
+      });
+
+EM_JS(int, web_audio_rate_js, (), { return Module.page.audioRate(); });
+
+EM_JS(double, web_audio_frame_js, (double* at_ms), {
+    const now = Module.page.audioFrameNow();
+    HEAPF64[at_ms >> 3] = now.atMs;
+    return now.frame;
+});
+
+double web_audio_frame_now(double* at_ms) {
+    return web_audio_frame_js(at_ms);
+}
+
+EM_JS(void, web_audio_push_js, (const float* samples, int count, double first_frame),
+      { Module.page.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count), first_frame); });
+
+EM_JS(void, web_offer_file_js, (const char* name, const char* bytes, int length),
+      { Module.page.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)); });
+
+EM_JS(void, web_program_ended_js, (int status), { Module.page.programEnded(status); });
+
+double web_now_ms() {
+    return web_now_ms_js();
+}
+
+void web_show_image(const unsigned char* pixels, int width, int height,
+                    const unsigned char* palette, int colours) {
+    web_show_image_js(pixels, width, height, palette, colours);
+}
+
+int web_audio_rate() {
+    return web_audio_rate_js();
+}
+
+void web_audio_push(const float* samples, int count, double first_frame) {
+    web_audio_push_js(samples, count, first_frame);
+}
+
+void web_offer_file(const char* name, const char* bytes, int length) {
+    web_offer_file_js(name, bytes, length);
+}
+
+void web_program_ended(int status) {
+    web_program_ended_js(status);
+}

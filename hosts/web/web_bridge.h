@@ -1,0 +1,44 @@
+// What the web host asks of the page it runs in (web/q7-page.js): its clock, a way to yield to
+// the browser, the keys, the canvas, the audio output and the downloads.
+//
+// Everything here is a plain call into the page's JavaScript except web_sleep_ms, which
+// suspends the game (Asyncify) and lets the browser run until it returns.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds on the page's monotonic clock (performance.now).
+double web_now_ms();
+
+// Gives the browser the thread for about `ms` milliseconds, or less when a key comes in;
+// 0 yields once and returns as soon as the browser has had its turn.
+void web_sleep_ms(double ms);
+
+// What the page has seen the player press, one at a time, in order.
+enum WebKeyKind {
+    WEB_KEY_NONE = 0,
+    WEB_KEY_NAMED = 1, // `text` is a KeyboardEvent.code ("End", "F3", "ArrowLeft")
+    WEB_KEY_TEXT = 2,  // `text` is what was typed or composed, in UTF-8
+};
+// Takes the next key into `text` (NUL-terminated, cut to `capacity`); `shift` tells whether
+// Shift was held with a named key.
+WebKeyKind web_take_key(char* text, int capacity, bool* shift);
+
+// Shows a screen image of `width` x `height` palette indexes through `palette` (RGB triples).
+void web_show_image(const unsigned char* pixels, int width, int height,
+                    const unsigned char* palette, int colours);
+
+// The audio output: its sample rate once the page has started it (browsers allow sound only
+// after the first key or click), 0 before.
+int web_audio_rate();
+// The output frame being played now, counted from the start of the output, and the page's
+// clock (web_now_ms) at that frame.
+double web_audio_frame_now(double* at_ms);
+// Samples for the output frames from `first_frame` on.
+void web_audio_push(const float* samples, int count, double first_frame);
+
+// A file the game has written, offered to the player and kept in the browser's storage.
+void web_offer_file(const char* name, const char* bytes, int length);
+
+// The game has ended with this exit status; the last screen stays.
+void web_program_ended(int status);

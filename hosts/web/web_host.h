@@ -1,0 +1,63 @@
+// The web host: the emulated PC in a browser page, with the screen on a canvas, the keys of
+// the page and the beeper through its audio output.
+//
+// The game's waits block; here every wait suspends the game and gives the browser the thread
+// (Asyncify), so the page never freezes: a wait sleeps in slices, and at each slice the keys
+// that came are taken, the screen is shown when it changed, the sound is rendered ahead and the
+// files the game wrote are offered. A game that runs behind its deadlines (they lie on the
+// clock's fixed grid) does not sleep, yet still yields once a frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hosts/web/web_keys.h"
+#include "hosts/web/web_sound.h"
+#include "platform/console.h"
+#include "platform/host.h"
+
+// The longest the game sleeps at a stretch before it looks at keys, sound and screen again.
+constexpr double WEB_SLICE_MS = 8;
+// The longest the game runs without giving the browser a turn (about a frame).
+constexpr double WEB_YIELD_MS = 16;
+// How often the game's folder is looked at for files it wrote.
+constexpr double WEB_FILES_MS = 250;
+
+class WebHost : public Host {
+  public:
+    WebHost();
+
+    std::int64_t now_ms() override;
+    void wait_until(std::int64_t deadline_ms) override;
+    void wait_for_key() override;
+    void poll_keys() override;
+    std::time_t calendar_now() override;
+    void beeper_changed(const BeeperEvent& event) override;
+
+    // Shows the last screen and offers the files once more: the game has ended.
+    void finish();
+
+  private:
+    void take_keys();
+    void deliver_keys();
+    void show();
+    void offer_files();
+    void tend();
+    void yield_if_due();
+    void sleep_for(double ms);
+
+    double start_ms_ = 0;
+    double last_yield_ms_ = 0;
+    double last_files_ms_ = -WEB_FILES_MS;
+    std::deque<WebKey> keys_;
+    bool shown_any_ = false;
+    Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS];
+    int shown_column_ = 0, shown_row_ = 0;
+    bool shown_cursor_ = false, shown_function_line_ = false;
+    std::vector<unsigned char> pixels_;
+    std::map<std::string, std::string> files_; // what was offered, by name
+    WebSound sound_;
+};

@@ -1,0 +1,64 @@
+#include "hosts/web/web_sound.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hosts/web/web_bridge.h"
+
+namespace {
+
+// The output's clock at this moment, in the form the schedule reads: frame `frame` plays at
+// `now` seconds, and frames pass at the output's nominal rate.
+// Frames count from where the synth started on the output.
+SoundClock output_clock(const WebSound& sound) {
+    const int rate = sound.synth.sample_rate;
+    double at_ms = 0;
+    double frame = web_audio_frame_now(&at_ms) - sound.origin;
+    SoundClock clock;
+    clock.started = true;
+    clock.frame = static_cast<std::int64_t>(std::floor(frame));
+    clock.now = at_ms / 1000.0 - (frame - std::floor(frame)) / rate;
+    clock.frames = rate;
+    clock.period = 1.0;
+    return clock;
+}
+
+} // namespace
+
+void web_sound_pump(WebSound& sound) {
+    if (!sound.live) {
+        int rate = web_audio_rate();
+        if (rate <= 0) return;
+        sound.live = true;
+        sound.synth = synth_start(rate);
+        sound.schedule = schedule_start(rate, WEB_SOUND_CHUNK);
+        sound.schedule.latency_s = WEB_SOUND_LATENCY_S;
+        // The synth's first frame is the one the output plays now.
+        double at_ms = 0;
+        sound.origin = std::floor(web_audio_frame_now(&at_ms));
+    }
+    const int rate = sound.synth.sample_rate;
+    double at_ms = 0;
+    double playing = web_audio_frame_now(&at_ms) - sound.origin;
+    auto until = static_cast<std::int64_t>(std::floor(playing + WEB_SOUND_AHEAD_S * rate));
+    float samples[WEB_SOUND_CHUNK];
+    while (sound.synth.frame < until) {
+        const std::int64_t first = sound.synth.frame;
+        const int count = static_cast<int>(std::min<std::int64_t>(WEB_SOUND_CHUNK, until - first));
+        synth_render(sound.synth, samples, count);
+        // After a stall (a tab in the background) what is already past is rendered, for the
+        // synth's sake, but not sent.
+        if (static_cast<double>(first + count) > playing)
+            web_audio_push(samples, count, sound.origin + static_cast<double>(first));
+    }
+}
+
+void web_sound_event(WebSound& sound, const BeeperEvent& event, double call_ms) {
+    if (!sound.live) return;
+    SoundClock clock = output_clock(sound);
+    double earliest = static_cast<double>(sound.synth.frame) + synth_lookahead(sound.synth);
+    Placement placed = schedule_event(sound.schedule, clock, event, call_ms / 1000.0, earliest);
+    ++sound.events;
+    if (placed.frame < earliest) ++sound.late_events;
+    synth_push(sound.synth, {std::max(placed.frame, earliest), event.on, event.divisor});
+}

@@ -1,0 +1,39 @@
+// The beeper through the page's audio output: the same synth as the sound device and the WAV
+// writer, its samples handed to the page a little ahead of the output.
+//
+// Each event is placed a fixed latency after the moment the game sounded it, by the same
+// schedule as the sound device (a phrase keeps its notes' exact offsets; phrases keep their
+// rhythm while they land near their ideal place). The host pumps at every wait: it renders up
+// to a little less than the latency ahead of the output, so that an event is always placed on
+// a frame not yet rendered. Until the page has audio (a browser allows it only after the
+// player's first key or click) the events pass unheard.
+#pragma once
+
+#include <cstdint>
+
+#include "hosts/sound/schedule.h"
+#include "hosts/sound/synth.h"
+#include "platform/beeper.h"
+
+// From the game sounding a note to its first sample entering the output.
+constexpr double WEB_SOUND_LATENCY_S = 0.040;
+// How far ahead of the output the samples are rendered: less than the latency by more than the
+// synth's look-ahead, so that nothing is placed on a frame already rendered.
+constexpr double WEB_SOUND_AHEAD_S = 0.034;
+// Samples rendered at a time.
+constexpr int WEB_SOUND_CHUNK = 512;
+
+struct WebSound {
+    bool live = false;
+    SynthState synth;
+    SoundSchedule schedule;
+    double origin = 0; // the output frame on which the synth's frame 0 plays
+    std::int64_t events = 0;
+    std::int64_t late_events = 0; // came for a frame already rendered
+};
+
+// Called at every wait: starts the output once the page has it, and renders ahead.
+void web_sound_pump(WebSound& sound);
+
+// One beeper event, at the page's clock `call_ms` of the moment the game sounded it.
+void web_sound_event(WebSound& sound, const BeeperEvent& event, double call_ms);

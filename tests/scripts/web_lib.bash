@@ -1,0 +1,50 @@
+# Helpers for the runs of the web build, sourced by tests/scripts/web_*.sh.
+#
+# Each script gets the native build folder as $1. The web build lives inside it, in web/, and
+# is made once: the scripts run in parallel and take turns on a lock, so the first builds and
+# the others find it done. Without Emscripten or Node (or a tool a script asks for) a script
+# says SKIP and passes.
+
+set -u
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+source_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+web=$build/web
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+need() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed"
+            exit 0
+        fi
+    done
+}
+need emcmake emcc node
+
+work=$(mktemp -d)
+cleanup_hooks=()
+cleanup() {
+    local hook
+    for hook in "${cleanup_hooks[@]}"; do eval "$hook"; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The web build, made or brought up to date under the lock.
+web_build() {
+    mkdir -p "$web"
+    (
+        flock 9
+        if [ ! -f "$web/CMakeCache.txt" ]; then
+            emcmake cmake -S "$source_root/web" -B "$web" >"$work/configure.log" 2>&1 ||
+                { cat "$work/configure.log"; exit 1; }
+        fi
+        cmake --build "$web" -j"$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+    ) 9>"$build/web.lock" || fail "the web build failed"
+}
