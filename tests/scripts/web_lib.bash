@@ -42,7 +42,7 @@ web_build() {
     (
         flock 9
         if [ ! -f "$web/CMakeCache.txt" ]; then
-            emcmake cmake -S "$source_root/web" -B "$web" >"$work/configure.log" 2>&1 ||
+            emcmake cmake -S "$source_root/web" -B "$web" -DQ7_WERROR=ON >"$work/configure.log" 2>&1 ||
                 { cat "$work/configure.log"; exit 1; }
         fi
         cmake --build "$web" -j"$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
