@@ -1,13 +1,15 @@
 // The PC's screen as a terminal shows it: the frames are played into a small terminal of our
 // own, once drawing ambiguous glyphs one cell wide and once two, and every glyph must land in
 // its column with its colours either way. Where the width is known to be one cell, the line
-// drawing fills both cells of each glyph.
+// drawing fills both cells of each glyph. A half of a two-cell glyph left over on the terminal
+// shows in the terminal's own colours until the frame draws it again.
 #include <random>
 #include <string>
 #include <vector>
 
 #include "hosts/terminal/renderer.h"
 #include "platform/sjis_literal.h"
+#include "players/panic.h"
 #include "tests/bench.h"
 #include "wheel/legend.h"
 #include "wheel/ring.h"
@@ -54,11 +56,18 @@ struct TermModel {
         spot = Spot{};
         spot.bg = bg;
     }
-    // Overwriting either half of a two-cell glyph wipes the whole glyph, as xterm does.
-    void break_glyph(int c, int r) {
-        if (at(c, r).continuation && c > 1) blank(c - 1, r);
-        if (c < columns && at(c + 1, r).continuation) blank(c + 1, r);
+    // Overwriting either half of a two-cell glyph wipes the whole glyph. xterm blanks the half
+    // left over in the colours in force, mlterm in the terminal's own: a frame must draw that
+    // half again itself, so the model takes the stricter way.
+    void orphan(int c, int r) {
+        at(c, r) = Spot{};
+        ++orphans;
     }
+    void break_glyph(int c, int r) {
+        if (at(c, r).continuation && c > 1) orphan(c - 1, r);
+        if (c < columns && at(c + 1, r).continuation) orphan(c + 1, r);
+    }
+    int orphans = 0;
     int width(char32_t ch) const {
         if (east_asian_wide(ch)) return 2;
         if (surely_narrow(ch)) return 1;
@@ -303,15 +312,18 @@ void draw_busy_screen() {
     set_text_color(COLOUR_WHITE);
 }
 
+// The four ways a terminal may stand: drawing ambiguous glyphs one cell wide or two, and our
+// knowing it or not.
+struct Setting {
+    bool wide;                // how the terminal draws ambiguous glyphs
+    AmbiguousWidth ambiguous; // what we know of it
+};
+constexpr Setting SETTINGS[] = {{false, AMBIGUOUS_UNKNOWN},
+                                {true, AMBIGUOUS_UNKNOWN},
+                                {false, AMBIGUOUS_NARROW},
+                                {true, AMBIGUOUS_WIDE}};
+
 TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
-    struct Setting {
-        bool wide;                // how the terminal draws ambiguous glyphs
-        AmbiguousWidth ambiguous; // what we know of it
-    };
-    constexpr Setting SETTINGS[] = {{false, AMBIGUOUS_UNKNOWN},
-                                    {true, AMBIGUOUS_UNKNOWN},
-                                    {false, AMBIGUOUS_NARROW},
-                                    {true, AMBIGUOUS_WIDE}};
     for (const Setting& setting : SETTINGS) {
         bool split = setting.ambiguous == AMBIGUOUS_NARROW;
         pc_reset();
@@ -557,6 +569,77 @@ TEST_F(TerminalScreenTest, TheFinalScreenAsPlainLines) {
     std::string text = render_final_text(console());
     EXPECT_EQ(text, "\x1b[K   \x1b[2Dル\r\x1b[3C  \x1b[2Dー\r\x1b[5C  \x1b[2Dレ\r\x1b[7C  "
                     "\x1b[2Dッ\r\x1b[9C  \x1b[2Dト\r\x1b[11C\r\n\x1b[K\r\n\x1b[K  A>Q7 ?\r\n");
+}
+
+// A two-cell glyph on the terminal written over in either half, by glyphs of either width,
+// in one colour or in several runs: no half of it stays behind in the terminal's colours.
+TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
+    struct Case {
+        const char* name;
+        const char* before; // drawn from column 10 of row 5, then framed
+        const char* after;  // drawn over it from `column`
+        int column;
+        bool second_colour; // the last character of `after` in green, a run of its own
+    };
+    const Case CASES[] = {
+        {"kanji under an ambiguous glyph", "漢字"_sj, "○●"_sj, 10, false},
+        {"kanji under a line", "漢字"_sj, "\x86\xa2\x86\xb2", 10, false},
+        {"left half under a narrow one", "漢"_sj, "a", 10, false},
+        {"right half under a narrow one", "漢"_sj, "b", 11, false},
+        {"right half under an ambiguous glyph", "漢"_sj, "○"_sj, 11, false},
+        {"both halves, two runs", "漢字"_sj, "○x"_sj, 11, true},
+        {"line under kanji", "\x86\xa2\x86\xb2", "漢字"_sj, 10, false},
+        {"ambiguous under narrow ones", "○◎"_sj, " a b", 10, true},
+    };
+    for (const Setting& setting : SETTINGS) {
+        for (const Case& c : CASES) {
+            SCOPED_TRACE(c.name);
+            pc_reset();
+            console().cursor_visible = false;
+            TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+            ShownScreen shown;
+            shown.ambiguous = setting.ambiguous;
+            move_cursor(10, 5);
+            print_direct(c.before);
+            frame(shown, term);
+            std::string after = c.after;
+            move_cursor(c.column, 5);
+            print_direct(after.substr(0, after.size() - (c.second_colour ? 1 : 0)).c_str());
+            if (c.second_colour) {
+                set_text_color(COLOUR_GREEN);
+                print_direct(after.substr(after.size() - 1).c_str());
+                set_text_color(COLOUR_WHITE);
+            }
+            frame(shown, term);
+            expect_shows(term, c.name, setting.ambiguous == AMBIGUOUS_NARROW);
+            expect_same_as_fresh(term, setting.ambiguous, c.name);
+        }
+    }
+}
+
+// The page that HELP puts over the ring is kanji from edge to edge; the ring that comes back
+// has its ambiguous glyphs where the page had kanji.
+TEST_F(TerminalScreenTest, TheRingComesBackWholeFromThePanicPage) {
+    for (const Setting& setting : SETTINGS) {
+        bool split = setting.ambiguous == AMBIGUOUS_NARROW;
+        draw_ring_screen();
+        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+        ShownScreen shown;
+        shown.ambiguous = setting.ambiguous;
+        frame(shown, term);
+        ScreenBlock saved;
+        save_screen_block(1, 1, SCREEN_COLUMNS, SCREEN_ROWS, saved);
+        clear_window();
+        move_cursor(1, 1);
+        print_direct("%s", PANIC_PAGE);
+        frame(shown, term);
+        expect_shows(term, "the page", split);
+        clear_window();
+        restore_screen_block(1, 1, SCREEN_COLUMNS, SCREEN_ROWS, saved);
+        frame(shown, term);
+        expect_shows(term, "the ring again", split);
+        expect_same_as_fresh(term, setting.ambiguous, "the ring again");
+    }
 }
 
 } // namespace

@@ -76,6 +76,22 @@ Arms line_arms(char32_t glyph) {
     return {arms[0] - '0', arms[1] - '0', arms[2] - '0', arms[3] - '0'};
 }
 
+// Glyphs that every terminal draws two cells wide (East Asian wide and fullwidth): kana, kanji,
+// the full-width forms. The rest of the PC's two-cell glyphs are "ambiguous".
+bool surely_wide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+// Whether the terminal may draw the glyph of a two-cell pair one cell wide.
+bool may_be_narrow(const Cell& cell, AmbiguousWidth ambiguous) {
+    return ambiguous != AMBIGUOUS_WIDE && !surely_wide(cell_glyph(cell));
+}
+
 bool pair_at(const Console& model, int r, int c) {
     return model.cells[r][c].part == CELL_LEFT && c + 1 < SCREEN_COLUMNS &&
            model.cells[r][c + 1].part == CELL_RIGHT;
@@ -283,10 +299,16 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model,
                 // A change to either half draws both; so does a change of how a line is split.
                 LineSplit split = splits[r][c];
                 bool changed = differs(c) || differs(c + 1) || shown.split[r][c] != split;
+                // The second cell is blank already where the glyph there before was drawn
+                // as this one will be; a glyph two cells wide replaced by one that may be one
+                // cell wide would leave its right half to the terminal, which blanks it in a
+                // colour of its own choosing.
                 bool blank_known = shown.known && !stale[c] && !stale[c + 1] &&
                                    have[c].part == CELL_LEFT && have[c + 1].part == CELL_RIGHT &&
                                    shown.split[r][c] == SPLIT_NONE &&
-                                   cell_background(have[c]) == cell_background(want[c]);
+                                   cell_background(have[c]) == cell_background(want[c]) &&
+                                   (may_be_narrow(have[c], shown.ambiguous) ||
+                                    !may_be_narrow(want[c], shown.ambiguous));
                 ++c;
                 if (!changed) continue;
                 if (split != SPLIT_NONE) {
