@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     terminal.close();
     set_host(nullptr);
 
-    // The usage text stays on the normal screen, above the shell's prompt.
-    std::string last_screen = render_final_text(console());
+    // The usage text stays on the normal screen, above the shell's prompt, in its colours.
+    std::string last_screen = render_final_text(console(), terminal.colour_mode());
     std::fwrite(last_screen.data(), 1, last_screen.size(), stdout);
     std::fflush(stdout);
     return status;

@@ -72,7 +72,7 @@ TEST(HostileTerminal, ANameOfEscapesReachesTheTerminalAsCharactersOnly) {
         EXPECT_EQ(bench.run([&] { program_start(sjis); }), 3);
         EXPECT_NE(frames, "");
         EXPECT_EQ(foreign_control(frames), "");
-        EXPECT_EQ(foreign_control(render_final_text(console()), true), "");
+        EXPECT_EQ(foreign_control(render_final_text(console(), COLOURS_256), true), "");
         // The name's printable parts are there to see.
         EXPECT_NE(frames.find("pwned"), std::string::npos);
     }

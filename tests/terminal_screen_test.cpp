@@ -43,6 +43,10 @@ struct TermModel {
     std::vector<Spot> grid;
     int row = 1, column = 1, fg = -1, bg = -1;
     bool cursor_visible = true, sync = false;
+    bool erases_in_colour = true; // erasing takes the background in force, as most terminals do
+    // Lines of text as on the normal screen (CR, LF, moves along the line, erasing a line's
+    // end), rather than frames.
+    bool lines = false;
     std::string faults;
     std::string invisible_text; // text written black on black
 
@@ -131,8 +135,21 @@ struct TermModel {
         case 'm': sgr(p); break;
         case 'J':
             if (p[0] != 2) faults += "ED " + params + "; ";
-            for (int r = 1; r <= rows; ++r)
-                for (int c = 1; c <= columns; ++c) blank(c, r);
+            for (int r = 1; r <= rows; ++r) {
+                for (int c = 1; c <= columns; ++c) {
+                    blank(c, r);
+                    if (!erases_in_colour) at(c, r).bg = -1;
+                }
+            }
+            break;
+        case 'C':
+        case 'D':
+            if (!lines) faults += "CSI " + params + final + "; ";
+            column = std::clamp(column + (final == 'C' ? 1 : -1) * std::max(p[0], 1), 1, columns);
+            break;
+        case 'K':
+            if (!lines || p[0] != 0) faults += "CSI " + params + final + "; ";
+            for (int c = column; c <= columns; ++c) blank(c, row);
             break;
         default: faults += "CSI " + params + final + "; ";
         }
@@ -151,6 +168,12 @@ struct TermModel {
                 while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
                 csi(bytes.substr(at_byte + 2, end - at_byte - 2), bytes[end]);
                 at_byte = end + 1;
+            } else if (lines && byte == '\r') {
+                column = 1;
+                ++at_byte;
+            } else if (lines && byte == '\n') {
+                row = std::min(row + 1, rows);
+                ++at_byte;
             } else if (byte < 0x20 || byte == 0x7f) {
                 faults += "control byte " + std::to_string(byte) + "; ";
                 ++at_byte;
@@ -182,7 +205,10 @@ void expect_shows(TermModel& term, const std::string& when, bool lines_split = f
         for (int c = 1; c <= term.columns; ++c) {
             TermModel::Spot& spot = term.at(c, r);
             if (r > SCREEN_ROWS || c > SCREEN_COLUMNS) {
-                if (spot.glyph != " " || spot.bg != -1) ++wrong;
+                bool fine = spot.glyph == " " && spot.bg == CUBE[COLOUR_BLACK];
+                if (!fine && wrong++ < 5)
+                    ADD_FAILURE() << "outside at " << c << "," << r << " shows '" << spot.glyph
+                                  << "' bg " << spot.bg;
                 continue;
             }
             const Cell& cell = cell_at(c, r);
@@ -331,9 +357,8 @@ TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
         TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
         ShownScreen shown;
         shown.ambiguous = setting.ambiguous;
-        std::string full = frame(shown, term);
+        frame(shown, term);
         expect_shows(term, "full redraw", split);
-        EXPECT_EQ(full.rfind("\x1b[?2026h", 0), 0u) << "one synchronized frame";
 
         // Whatever the game draws next, over glyphs of either width, in any colour; lines
         // that join others above and below and lines that end.
@@ -469,15 +494,104 @@ TEST_F(TerminalScreenTest, WithTheWidthUnknownOrWideLinesAreDrawnAsEveryGlyph) {
     expect_shows(term, "unknown width");
 }
 
-TEST_F(TerminalScreenTest, OutsideThePcScreenTheTerminalStaysBlank) {
+// Black all around, on terminals that erase in the colour in force and on those that erase in
+// their own, and again whenever the screen is drawn afresh (a resize, Ctrl-L).
+TEST_F(TerminalScreenTest, OutsideThePcScreenTheTerminalIsBlack) {
+    for (bool erases_in_colour : {true, false}) {
+        SCOPED_TRACE(erases_in_colour ? "erases in colour" : "erases in its own colours");
+        pc_reset();
+        draw_busy_screen();
+        TermModel term(120, 40, true);
+        term.erases_in_colour = erases_in_colour;
+        // Whatever was there before goes.
+        term.feed("\x1b[30;100Hleft over\x1b[5;90Hand here");
+        ShownScreen shown;
+        shown.columns = 120;
+        shown.rows = 40;
+        frame(shown, term);
+        expect_shows(term, "120x40");
+
+        term.feed("\x1b[0m\x1b[2J\x1b[26;1Hthe terminal's own");
+        shown.known = false;
+        frame(shown, term);
+        expect_shows(term, "drawn afresh");
+    }
+}
+
+TEST_F(TerminalScreenTest, FramesAreSynchronizedOnlyWhereTheTerminalKnowsHow) {
     pc_reset();
     draw_busy_screen();
-    TermModel term(120, 40, true);
-    // Whatever was there before goes.
-    term.feed("\x1b[30;100Hleft over");
-    ShownScreen shown;
-    frame(shown, term);
-    expect_shows(term, "120x40");
+    for (bool knows : {false, true}) {
+        ShownScreen shown;
+        shown.synchronized = knows;
+        std::string out;
+        render_frame(shown, console(), {}, out);
+        move_cursor(3, 3);
+        print_direct(knows ? "y" : "x");
+        std::string change;
+        render_frame(shown, console(), {}, change);
+        std::string notice;
+        shown.columns = 40;
+        render_too_small(shown, notice);
+        for (const std::string* frame_text : {&out, &change, &notice}) {
+            if (knows) {
+                EXPECT_EQ(frame_text->rfind("\x1b[?2026h", 0), 0u) << *frame_text;
+                EXPECT_TRUE(frame_text->ends_with("\x1b[?2026l")) << *frame_text;
+            } else {
+                EXPECT_EQ(frame_text->find("2026"), std::string::npos) << *frame_text;
+            }
+        }
+    }
+}
+
+// The notice for a terminal too small fits whatever the size: each line whole on its row, the
+// size needed and the size there readable, black all around.
+TEST_F(TerminalScreenTest, TheTooSmallNoticeIsWrappedToFit) {
+    struct Size {
+        int columns, rows;
+        const char* says; // a line of the notice
+    };
+    const Size SIZES[] = {{79, 25, "Please enlarge it."},
+                          {60, 20, "this one is 60x20."},
+                          {20, 10, "of at least 80x25;"},
+                          {10, 5, "is 10x5."},
+                          {12, 4, "12x4."},
+                          {6, 2, "80x25"},
+                          {5, 2, "5x2"},
+                          {3, 1, "80x"}};
+    for (const Size& size : SIZES) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+        TermModel term(size.columns, size.rows, false);
+        term.feed("\x1b[1;1Hthe shell's text");
+        ShownScreen shown;
+        shown.columns = size.columns;
+        shown.rows = size.rows;
+        std::string out;
+        render_too_small(shown, out);
+        term.feed(out);
+        EXPECT_EQ(term.faults, "");
+        EXPECT_FALSE(term.cursor_visible);
+        EXPECT_FALSE(shown.known) << "the screen is drawn afresh after it";
+        std::string text;
+        bool all_black = true;
+        for (int r = 1; r <= size.rows; ++r) {
+            std::string line = shows(term, r, 1, size.columns);
+            line.erase(0, line.find_first_not_of(' '));
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (line.empty()) continue;
+            text += line + "|";
+            if (line == size.says) text += "(found)";
+            for (int c = 1; c <= size.columns; ++c) all_black &= term.at(c, r).bg == CUBE[0];
+        }
+        EXPECT_NE(text.find("(found)"), std::string::npos) << text;
+        if (size.columns >= 5 && size.rows >= 2) {
+            EXPECT_NE(text.find("80x25"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::to_string(size.columns) + "x" + std::to_string(size.rows)),
+                      std::string::npos)
+                << text;
+        }
+        EXPECT_TRUE(all_black);
+    }
 }
 
 TEST_F(TerminalScreenTest, ANameWithEscapeSequencesShowsAsCharacters) {
@@ -559,16 +673,53 @@ TEST_F(TerminalScreenTest, TheCursorShowsOnlyWhileTheConsoleSaysSo) {
     EXPECT_EQ(term.row, 7);
 }
 
-TEST_F(TerminalScreenTest, TheFinalScreenAsPlainLines) {
+// The screen left on the normal screen after the game, printed line after line from wherever
+// the shell's cursor stood: the rows down to the last written, the blank first one too, each
+// glyph in its column and colour on black, the terminal's own colours after it.
+TEST_F(TerminalScreenTest, TheFinalScreenKeepsItsRowsAndColours) {
     pc_reset();
-    EXPECT_EQ(render_final_text(console()), "") << "a blank screen leaves nothing";
+    EXPECT_EQ(render_final_text(console(), COLOURS_256), "") << "a blank screen leaves nothing";
     move_cursor(1, 2);
-    print_stream(" \x1b[22mルーレット\x1b[m"_sj);
+    print_stream(" \x1b[22mルーレット (ｿﾞﾙｳﾞｪｲﾝ)\x1b[m"_sj);
     move_cursor(3, 4);
-    print_stream("A>Q7 ?"_sj);
-    std::string text = render_final_text(console());
-    EXPECT_EQ(text, "\x1b[K   \x1b[2Dル\r\x1b[3C  \x1b[2Dー\r\x1b[5C  \x1b[2Dレ\r\x1b[7C  "
-                    "\x1b[2Dッ\r\x1b[9C  \x1b[2Dト\r\x1b[11C\r\n\x1b[K\r\n\x1b[K  A>Q7 ?\r\n");
+    print_stream("A>Q7 ?[CR] で、\x1b[43m反転\x1b[m○"_sj);
+    move_cursor(79, 5);
+    print_direct("端"_sj); // the last two columns
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "ambiguous wide" : "ambiguous narrow");
+        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS + 5, wide);
+        term.lines = true;
+        term.feed("\x1b[3;1Hthe shell's line\r\n$ q7 '?'\r\n");
+        term.feed(render_final_text(console(), COLOURS_256));
+        EXPECT_EQ(term.faults, "");
+        TermModel game(SCREEN_COLUMNS, SCREEN_ROWS, wide);
+        ShownScreen shown;
+        std::string out;
+        render_frame(shown, console(), {}, out);
+        game.feed(out);
+        // Rows 1..5 of the game on rows 5..9 of the terminal.
+        int wrong = 0;
+        for (int r = 1; r <= 5; ++r) {
+            for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+                const TermModel::Spot& have = term.at(c, r + 4);
+                const TermModel::Spot& want = game.at(c, r);
+                bool fine = have.glyph == want.glyph && have.continuation == want.continuation &&
+                            have.bg == want.bg && (want.glyph == " " || have.fg == want.fg);
+                if (!fine && wrong++ < 5)
+                    ADD_FAILURE() << "at " << c << "," << r << " shows '" << have.glyph << "' fg "
+                                  << have.fg << " bg " << have.bg << ", the game '" << want.glyph
+                                  << "' fg " << want.fg << " bg " << want.bg;
+            }
+        }
+        EXPECT_EQ(term.at(2, 6).fg, CUBE[COLOUR_CYAN]) << "the heading in cyan";
+        EXPECT_EQ(shows(term, 4, 1, 8), "$ q7 '?'") << "the shell's lines stay above";
+        EXPECT_EQ(term.row, 10) << "the prompt comes below the last row";
+        EXPECT_EQ(term.column, 1);
+        EXPECT_EQ(term.fg, -1) << "the terminal's own colours after the text";
+        EXPECT_EQ(term.bg, -1);
+    }
+    // Where the terminal knows only the ANSI colours, the heading is bright cyan.
+    EXPECT_NE(render_final_text(console(), COLOURS_16).find("\x1b[96m"), std::string::npos);
 }
 
 // A two-cell glyph on the terminal written over in either half, by glyphs of either width,

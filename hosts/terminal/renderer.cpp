@@ -398,6 +398,31 @@ void draw_announcement(std::string& out, ShownScreen& shown, const Announcement&
     }
 }
 
+// A frame in synchronized output, where the terminal said it knows it: drawn at once, never
+// half.
+void wrap_synchronized(const ShownScreen& shown, const std::string& body, std::string& out) {
+    if (shown.synchronized) out += SYNC_BEGIN;
+    out += body;
+    if (shown.synchronized) out += SYNC_END;
+}
+
+// The whole terminal black, as the PC's screen is: erased in black, which most terminals
+// erase with, and the cells outside the PC's screen painted over for those that erase in their
+// own colours.
+void paint_black(std::string& out, ShownScreen& shown) {
+    out += "\x1b[0m";
+    shown.fg = shown.bg = -1;
+    set_style(out, shown, Style{ANY_COLOUR, COLOUR_BLACK});
+    out += "\x1b[2J";
+    for (int row = 1; row <= shown.rows; ++row) {
+        int from = row <= SCREEN_ROWS ? SCREEN_COLUMNS + 1 : 1;
+        if (from > shown.columns) continue;
+        move_to(out, shown, row, from);
+        out.append(static_cast<std::size_t>(shown.columns - from + 1), ' ');
+        shown.column = 0; // past the last column: not relied on
+    }
+}
+
 } // namespace
 
 void render_frame(ShownScreen& shown, const Console& model,
@@ -405,10 +430,9 @@ void render_frame(ShownScreen& shown, const Console& model,
     out.clear();
     std::string body;
     if (!shown.known) {
-        // Everything afresh: outside the PC's screen the terminal's own blank.
-        body += "\x1b[0m\x1b[2J";
         shown.fg = shown.bg = -1;
         shown.row = shown.column = 0;
+        paint_black(body, shown);
     }
     std::string drawing;
     for (const Announcement& news : announcements) draw_announcement(drawing, shown, news);
@@ -438,9 +462,7 @@ void render_frame(ShownScreen& shown, const Console& model,
         shown.cursor_shown = 0;
     }
     if (body.empty()) return;
-    out += SYNC_BEGIN;
-    out += body;
-    out += SYNC_END;
+    wrap_synchronized(shown, body, out);
 }
 
 AmbiguousWidth ambiguous_width_from_column(int column) {
@@ -450,49 +472,110 @@ AmbiguousWidth ambiguous_width_from_column(int column) {
     return AMBIGUOUS_UNKNOWN;
 }
 
-void render_too_small(ShownScreen& shown, int columns, int rows, std::string& out) {
-    std::string size = std::to_string(columns) + "x" + std::to_string(rows);
-    const std::string lines[] = {"Q7 needs a terminal", "of at least 80x25;",
-                                 "this one is " + size + ".", "Please enlarge it."};
-    out = SYNC_BEGIN;
-    out += "\x1b[0m\x1b[2J";
-    out += CURSOR_HIDE;
-    int row = 1;
-    for (const std::string& line : lines) {
-        if (row > rows && rows > 0) break;
-        out += "\x1b[" + std::to_string(row++) + ";1H";
-        out += line.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+namespace {
+
+// Paragraphs broken into lines of at most `columns` at the spaces; false when a word is longer
+// than a line.
+bool wrap_words(const std::vector<std::string>& paragraphs, int columns,
+                std::vector<std::string>& lines) {
+    lines.clear();
+    auto width = static_cast<std::size_t>(columns);
+    for (const std::string& paragraph : paragraphs) {
+        std::string line;
+        std::size_t at = 0;
+        while (at < paragraph.size()) {
+            std::size_t end = paragraph.find(' ', at);
+            if (end == std::string::npos) end = paragraph.size();
+            std::string word = paragraph.substr(at, end - at);
+            at = end + 1;
+            if (word.size() > width) return false;
+            if (!line.empty() && line.size() + 1 + word.size() > width) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        lines.push_back(line);
     }
-    out += SYNC_END;
+    return true;
+}
+
+} // namespace
+
+void render_too_small(ShownScreen& shown, std::string& out) {
+    int columns = std::max(shown.columns, 1), rows = std::max(shown.rows, 1);
+    std::string size = std::to_string(shown.columns) + "x" + std::to_string(shown.rows);
+    // The longest telling that fits: the size needed and the size there always in it.
+    const std::vector<std::string> tellings[] = {
+        {"Q7 needs a terminal of at least 80x25;", "this one is " + size + ".",
+         "Please enlarge it."},
+        {"Q7 needs 80x25;", "this one is " + size + "."},
+        {"need 80x25,", "have " + size},
+        {"80x25", size},
+    };
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& telling : tellings) {
+        if (wrap_words(telling, columns, lines) && static_cast<int>(lines.size()) <= rows) break;
+    }
+    if (lines.empty() || static_cast<int>(lines.size()) > rows ||
+        std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return static_cast<int>(line.size()) > columns;
+        })) {
+        // Smaller than any telling: as much of the shortest as there is room for.
+        lines = tellings[std::size(tellings) - 1];
+        lines.resize(static_cast<std::size_t>(std::min(rows, 2)));
+        for (std::string& line : lines) line.resize(std::min(line.size(), std::size_t(columns)));
+    }
+
+    std::string body;
+    shown.fg = shown.bg = -1;
+    shown.row = shown.column = 0;
+    paint_black(body, shown);
+    body += CURSOR_HIDE;
+    set_style(body, shown, Style{COLOUR_WHITE, COLOUR_BLACK});
+    int top = (rows - static_cast<int>(lines.size())) / 2 + 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int left = (columns - static_cast<int>(lines[i].size())) / 2 + 1;
+        move_to(body, shown, top + static_cast<int>(i), left);
+        body += lines[i];
+        shown.column = 0;
+    }
+    out.clear();
+    wrap_synchronized(shown, body, out);
     shown.known = false;
     shown.cursor_shown = 0;
 }
 
-std::string render_final_text(const Console& model) {
+std::string render_final_text(const Console& model, ColourMode mode) {
     auto blank_row = [&](int r) {
         return std::all_of(model.cells[r], model.cells[r] + SCREEN_COLUMNS,
-                           [](const Cell& cell) { return cell.code == ' '; });
+                           [](const Cell& cell) { return cell.code == ' ' && !cell.reverse; });
     };
-    int first = 0, last = SCREEN_ROWS - 1;
-    while (first < SCREEN_ROWS && blank_row(first)) ++first;
-    while (last >= first && blank_row(last)) --last;
+    int last = SCREEN_ROWS - 1;
+    while (last >= 0 && blank_row(last)) --last;
     std::string out;
-    for (int r = first; r <= last; ++r) {
-        int end = SCREEN_COLUMNS;
-        while (end > 0 && model.cells[r][end - 1].code == ' ') --end;
-        out += "\x1b[K"; // the line of the normal screen may hold something
-        for (int c = 0; c < end; ++c) {
+    ShownScreen pen;
+    pen.mode = mode;
+    for (int r = 0; r <= last; ++r) {
+        // The line of the normal screen may hold something.
+        out += "\x1b[0m\x1b[K";
+        pen.fg = pen.bg = -1;
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             const Cell& cell = model.cells[r][c];
-            if (cell.part == CELL_LEFT && c + 1 < end) {
-                // Two blanks, the glyph on the first, then on to the next column counted from
-                // the start of the line, wherever the glyph left the cursor.
-                out += "  \x1b[2D" + glyph_text(cell) + "\r\x1b[" + std::to_string(c + 2) + "C";
+            set_style(out, pen, cell_style(cell));
+            if (pair_at(model, r, c)) {
+                // Two blanks, the glyph on the first, then on to the next column; each place
+                // counted from the start of the line, wherever a glyph or the line's end left
+                // the cursor.
+                out += "  \r";
+                if (c > 0) out += "\x1b[" + std::to_string(c) + "C";
+                out += glyph_text(cell) + "\r\x1b[" + std::to_string(c + 2) + "C";
                 ++c;
             } else {
                 out += cell.part == CELL_SINGLE ? glyph_text(cell) : " ";
             }
         }
-        out += "\r\n";
+        out += "\x1b[0m\r\n";
     }
     return out;
 }

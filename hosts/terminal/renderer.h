@@ -46,10 +46,12 @@ struct ShownScreen {
     bool known = false; // false: draw everything afresh
     // Cells whose terminal contents differ from `cells` (an announcement went over them).
     bool stale[SCREEN_ROWS][SCREEN_COLUMNS] = {};
-    int fg = -1, bg = -1;  // colours in effect, -1 when not known
-    int row = 0;           // cursor row, 0 when not known
-    int column = 0;        // cursor column, 0 when not known
-    int cursor_shown = -1; // 1 shown, 0 hidden, -1 not known
+    int fg = -1, bg = -1;                             // colours in effect, -1 when not known
+    int row = 0;                                      // cursor row, 0 when not known
+    int column = 0;                                   // cursor column, 0 when not known
+    int cursor_shown = -1;                            // 1 shown, 0 hidden, -1 not known
+    int columns = SCREEN_COLUMNS, rows = SCREEN_ROWS; // the terminal's size
+    bool synchronized = false; // the terminal said it knows synchronized output (mode 2026)
     ColourMode mode = COLOURS_256;
     AmbiguousWidth ambiguous = AMBIGUOUS_UNKNOWN;
     LineSplit split[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // at the first cell of each glyph
@@ -60,14 +62,17 @@ AmbiguousWidth ambiguous_width_from_column(int column);
 
 // The frame that brings the terminal from `shown` to `model`, and `shown` up to date: the
 // announcements first (black on black at their places), then every cell that differs, the
-// cursor last. Empty when nothing changed. Wrapped in synchronized output.
+// cursor last. Empty when nothing changed. Drawn afresh, the whole terminal is black, the
+// cells outside the PC's screen too. Wrapped in synchronized output where the terminal knows it.
 void render_frame(ShownScreen& shown, const Console& model,
                   const std::vector<Announcement>& announcements, std::string& out);
 
-// A short notice on a cleared screen, for a terminal too small to hold the PC's screen; the
-// next frame draws everything afresh.
-void render_too_small(ShownScreen& shown, int columns, int rows, std::string& out);
+// A short notice on a black screen, for a terminal (of `shown`'s size) too small to hold the
+// PC's screen, wrapped to fit it: the size needed and the size there stay readable down to a
+// few cells. The next frame draws everything afresh.
+void render_too_small(ShownScreen& shown, std::string& out);
 
-// The non-blank rows of the screen as plain text for the normal screen after the game, each
-// glyph put in its column; empty when the screen is blank.
-std::string render_final_text(const Console& model);
+// The screen as the game left it, for the normal screen after the game: its rows down to the
+// last that is not blank, the blank ones above included, in their colours on black, each glyph
+// put in its column, the terminal's own colours after each row. Empty when the screen is blank.
+std::string render_final_text(const Console& model, ColourMode mode);

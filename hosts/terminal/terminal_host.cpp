@@ -289,6 +289,8 @@ void TerminalHost::check_size() {
         columns_ = size.ws_col;
         rows_ = size.ws_row;
     }
+    shown_.columns = columns_;
+    shown_.rows = rows_;
     too_small_ = columns_ < SCREEN_COLUMNS || rows_ < SCREEN_ROWS;
     notice_shown_ = false;
     redraw_ = true;
@@ -346,7 +348,7 @@ void TerminalHost::draw() {
     if (!terminal_taken) return; // stopped in the background: nothing may be written
     if (too_small_) {
         if (notice_shown_) return;
-        render_too_small(shown_, columns_, rows_, frame_);
+        render_too_small(shown_, frame_);
         write_all(frame_.data(), frame_.size());
         notice_shown_ = true;
         return;

@@ -44,6 +44,9 @@ class TerminalHost : public Host {
     void file_write_begins() override;
     void file_write_ends() override;
 
+    // The colours the terminal is drawn in, for what is printed after the game.
+    ColourMode colour_mode() const { return shown_.mode; }
+
   private:
     void probe_width();
     void take_width_report();

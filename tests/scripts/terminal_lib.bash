@@ -169,3 +169,53 @@ wait_unless_ended() {
     done
     return 1
 }
+
+# colours_at ROW COLUMN: the foreground and background of that cell of the pane, as
+# "FG BG" in the pane's own numbers (a 256-colour index, or "default"), read from
+# `capture-pane -e` (whose colours run on from line to line). Prints nothing without python3.
+colours_at() {
+    command -v python3 >/dev/null 2>&1 || return 0
+    tm capture-pane -e -N -p -t t >"$work/screen-e" 2>/dev/null
+    python3 - "$work/screen-e" "$1" "$2" <<'EOF'
+import re, sys, unicodedata
+screen, row, column = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+lines = open(screen, encoding="utf-8").read().split("\n")
+colours = {"fg": "default", "bg": "default"}
+
+def sgr(params):
+    p = [int(x) if x else 0 for x in params.split(";")]
+    i = 0
+    while i < len(p):
+        n = p[i]
+        if n == 0:
+            colours.update(fg="default", bg="default")
+        elif n in (38, 48) and i + 2 < len(p) and p[i + 1] == 5:
+            colours["fg" if n == 38 else "bg"] = str(p[i + 2])
+            i += 2
+        elif 30 <= n <= 37 or 90 <= n <= 97:
+            colours["fg"] = str(n - 30 if n < 90 else n - 82)
+        elif 40 <= n <= 47 or 100 <= n <= 107:
+            colours["bg"] = str(n - 40 if n < 100 else n - 92)
+        elif n in (39, 49):
+            colours["fg" if n == 39 else "bg"] = "default"
+        i += 1
+
+cells = []
+for line in lines[:row]:
+    cells = []
+    at = 0
+    while at < len(line):
+        m = re.match(r"\x1b\[([0-9;]*)m", line[at:])
+        if m:
+            sgr(m.group(1))
+            at += m.end()
+            continue
+        cell = (colours["fg"], colours["bg"])
+        cells.append(cell)
+        if unicodedata.east_asian_width(line[at]) in "WF":
+            cells.append(cell)
+        at += 1
+# Past the end of what the pane holds, the row is blank in the terminal's own colours.
+print(*(cells[column - 1] if column <= len(cells) else ("default", "default")))
+EOF
+}

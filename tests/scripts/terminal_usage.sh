@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# q7 '?' leaves the usage text on the normal screen above the shell's prompt; q7 without a
-# terminal says so in one line and exits with status 2.
+# q7 '?' leaves the usage text on the normal screen above the shell's prompt, in its colours;
+# q7 without a terminal says so in one line and exits with status 2.
 source "$(dirname "$0")/terminal_lib.bash" "$@"
 
 # Without a terminal: one line on standard error, status 2, nothing on standard output.
@@ -26,5 +26,11 @@ for size in "80 25" "120 40"; do
     at_column "$last_usage" 3 "A>Q7 ?[CR] で、コマンド表示。" || fail "$size: last usage line"
     at_column $((heading + 2)) 5 "コマンドラインから" || fail "$size: first usage line"
     at_column $((heading + 10)) 3 "A>Q7 (名前) (名前) . . . [CR] で、同時多人数プレイ {８人まで}。" || fail "$size: usage line"
+    # In the colours the game left: the heading cyan, the text white, on black from the blank
+    # first row down; the prompt in the terminal's own colours.
+    [ "$(colours_at "$heading" 2)" = "51 16" ] || fail "$size: the heading is $(colours_at "$heading" 2), not cyan on black"
+    [ "$(colours_at $((heading + 2)) 5)" = "231 16" ] || fail "$size: the text is $(colours_at $((heading + 2)) 5)"
+    [ "$(colours_at $((heading - 1)) 1 | cut -d' ' -f2)" = 16 ] || fail "$size: no blank first row on black"
+    [ "$(colours_at "$prompt" 1)" = "default default" ] || fail "$size: the prompt is $(colours_at "$prompt" 1)"
 done
 echo "PASS"
