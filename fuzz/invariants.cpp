@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "game/payout.h"
 #include "game/state.h"
 #include "goals/goals.h"
 #include "platform/console.h"
@@ -47,20 +48,12 @@ int tier_for(double money) {
     return tier;
 }
 
-// Stakes gained (or, at -1, lost) for each outcome of a bet.
+// Stakes gained (or, at -1, lost) for each outcome of a bet: the stake was never taken off.
 int stakes_gained(Outcome outcome) {
-    switch (outcome) {
-    case exact: return PAYOUT_EXACT - 1;
-    case one_off: return PAYOUT_ONE_OFF - 1;
-    case two_off: return PAYOUT_TWO_OFF - 1;
-    default: return -1;
-    }
+    return payout_factor(outcome) - 1;
 }
 int stakes_gained_at(int distance) {
-    return distance == 0   ? PAYOUT_EXACT - 1
-           : distance == 1 ? PAYOUT_ONE_OFF - 1
-           : distance == 2 ? PAYOUT_TWO_OFF - 1
-                           : -1;
+    return payout_at(distance).factor - 1;
 }
 
 struct Slot {
@@ -118,13 +111,13 @@ std::string check_slot(const InvariantWatch& watch, int slot, const Slot& now) {
     if (now.money != watch.money[slot] && watch.goal_tier[slot] < tier_for(watch.money[slot]))
         return at + ": " + yen(watch.money[slot]) + " yen moved on before its goal was awarded";
     if (slot == 0 && now.money != watch.money[slot]) {
-        const double expected = game.outcome == black_hole
+        const double expected = game.outcome == Outcome::black_hole
                                     ? BASE_STAKE
                                     : watch.money[0] + stakes_gained(game.outcome) * now.stake;
-        if (!same_sum(now.money, expected, watch.money[0] + PAYOUT_EXACT * now.stake))
+        if (!same_sum(now.money, expected, watch.money[0] + payout_at(0).factor * now.stake))
             return at + ": money went from " + yen(watch.money[0]) + " to " + yen(now.money) +
                    " with a stake of " + yen(now.stake) + " and outcome " +
-                   std::to_string(game.outcome);
+                   std::to_string(static_cast<int>(game.outcome));
     }
     // The one player's tier may run ahead of the money until the retry key banks it.
     const double backing = std::max(watch.most_money[slot], now.money);
@@ -159,7 +152,7 @@ std::string check_group_round(InvariantWatch& watch, const Slot (&now)[9]) {
                 before <= 0 ? before
                             : before + stakes_gained_at(ring_distance(now[k].bet_number, result)) *
                                            now[k].stake;
-            fits = same_sum(now[k].money, expected, before + PAYOUT_EXACT * now[k].stake);
+            fits = same_sum(now[k].money, expected, before + payout_at(0).factor * now[k].stake);
         }
         if (fits) return {};
     }
@@ -224,7 +217,7 @@ std::string check_invariants(InvariantWatch& watch) {
             watch.money_changes += moved;
             if (slot == 0 && moved) {
                 ++watch.rounds_settled;
-                watch.black_holes += game.outcome == black_hole;
+                watch.black_holes += game.outcome == Outcome::black_hole;
             }
             watch.goals_awarded += now[slot].goal_tier - watch.goal_tier[slot];
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/game_run.h"
+#include "game/payout.h"
 #include "game/state.h"
 
 namespace {
@@ -88,9 +89,9 @@ Bytes solo_goals() {
                 spin(bytes, wait_ms);
                 add(bytes, {' '});
             },
-            [before] { return game.solo.money == before * PAYOUT_EXACT; });
+            [before] { return game.solo.money == before * payout_at(0).factor; });
         if (game_bytes.empty()) return {};
-        before *= PAYOUT_EXACT;
+        before *= payout_at(0).factor;
     }
     return game_bytes;
 }
@@ -108,9 +109,9 @@ Bytes pair_goal() {
                 spin(bytes, wait_ms);
                 add(bytes, {' '});
             },
-            [before] { return player(1).money == before * PAYOUT_EXACT; });
+            [before] { return player(1).money == before * payout_at(0).factor; });
         if (game_bytes.empty()) return {};
-        before *= PAYOUT_EXACT;
+        before *= payout_at(0).factor;
     }
     return game_bytes;
 }
@@ -124,7 +125,7 @@ Bytes solo_black_hole() {
             spin(bytes, wait_ms);
             add(bytes, {' '});
         },
-        [] { return game.outcome == black_hole; });
+        [] { return game.outcome == Outcome::black_hole; });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/bet.h"
+#include "game/payout.h"
 #include "game/start.h"
 #include "game/state.h"
 #include "goals/goals.h"
@@ -105,39 +106,23 @@ void ask_retry() {
 void settle_group(int result) {
     if (result == 0) {
         for (int k = 1; k <= game.player_count; ++k) player(k).money = BASE_STAKE;
-        game.outcome = black_hole;
+        game.outcome = Outcome::black_hole;
     } else {
-        game.outcome = lose;
+        game.outcome = Outcome::lose;
         for (int k = 1; k <= game.player_count; ++k) {
             Player& p = player(k);
             if (p.money <= 0) continue; // their stake and number are last round's
-            switch (ring_distance(p.bet_number, result)) {
-            case 0:
-                p.money += (PAYOUT_EXACT - 1) * p.stake;
-                game.outcome = exact;
-                sound_reward_1();
-                break;
-            case 1:
-                p.money += (PAYOUT_ONE_OFF - 1) * p.stake;
-                game.outcome = one_off;
-                sound_reward_1();
-                break;
-            case 2:
-                p.money += (PAYOUT_TWO_OFF - 1) * p.stake;
-                game.outcome = two_off;
-                sound_reward_1();
-                break;
-            default:
-                p.money -= p.stake;
-                game.outcome = lose;
-                break;
-            }
+            const Payout payout = payout_at(ring_distance(p.bet_number, result));
+            // The stake was never taken off: a payout of k times leaves k - 1 stakes gained.
+            p.money += (payout.factor - 1) * p.stake;
+            game.outcome = payout.outcome;
+            if (payout.factor > 0) sound_reward_1();
         }
     }
 
     move_cursor(1, 21);
     print_stream("\x1b[J  結果は %d です。\n"_sj, result);
-    if (game.outcome == black_hole) {
+    if (game.outcome == Outcome::black_hole) {
         sound_black_hole();
         print_stream(
             "\n\x1b[17m  ブラックホールです  持ち金は全員１００円になってしまいました。\x1b[m"_sj);

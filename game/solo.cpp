@@ -6,6 +6,7 @@
 #include "game/solo.h"
 
 #include "game/bet.h"
+#include "game/payout.h"
 #include "game/start.h"
 #include "game/state.h"
 #include "goals/goals.h"
@@ -21,55 +22,41 @@
 
 namespace {
 
-void show_result_message(double new_money) {
-    switch (game.outcome) {
-    case exact:
-        print_stream("  おめでとう １０倍になりました。  %.0f円です。"_sj, new_money);
-        break;
-    case one_off:
-        print_stream("  おめでとう ５倍になりました。  %.0f円です。"_sj, new_money);
-        break;
-    case two_off:
-        print_stream("  おめでとう ２倍になりました。  %.0f円です。"_sj, new_money);
-        break;
-    case lose: print_stream("  残念でしたねえ！ %.0f円になってしまいました。"_sj, new_money); break;
-    case black_hole:
-        print_stream(
-            "\x1b[17m  ブラックホールです  持ち金は１００円になってしまいました。\x1b[m"_sj);
-        break;
-    }
+using Tune = void (*)();
+
+// What the one player hears and reads of each outcome.
+struct SoloResult {
+    Outcome outcome;
+    Tune tune;
+    const char* message; // given the money after the round
+};
+constexpr SoloResult SOLO_RESULTS[] = {
+    {Outcome::exact, sound_reward_3, "  おめでとう １０倍になりました。  %.0f円です。"_sj},
+    {Outcome::one_off, sound_reward_2, "  おめでとう ５倍になりました。  %.0f円です。"_sj},
+    {Outcome::two_off, sound_reward_1, "  おめでとう ２倍になりました。  %.0f円です。"_sj},
+    {Outcome::lose, sound_miss, "  残念でしたねえ！ %.0f円になってしまいました。"_sj},
+    {Outcome::black_hole, sound_black_hole,
+     "\x1b[17m  ブラックホールです  持ち金は１００円になってしまいました。\x1b[m"_sj},
+};
+
+const SoloResult& solo_result(Outcome outcome) {
+    for (const SoloResult& result : SOLO_RESULTS)
+        if (result.outcome == outcome) return result;
+    return SOLO_RESULTS[3]; // every outcome has its row
 }
 
 } // namespace
 
 double settle_solo(int result) {
-    const double stake = game.solo.stake;
     double working = game.solo.money;
-    game.outcome = lose;
     if (result == 0) {
-        game.outcome = black_hole; // nothing is paid
+        game.outcome = Outcome::black_hole; // nothing is paid
     } else {
-        switch (ring_distance(game.solo.bet_number, result)) {
-        case 0:
-            working += PAYOUT_EXACT * stake;
-            game.outcome = exact;
-            sound_reward_3();
-            break;
-        case 1:
-            working += PAYOUT_ONE_OFF * stake;
-            game.outcome = one_off;
-            sound_reward_2();
-            break;
-        case 2:
-            working += PAYOUT_TWO_OFF * stake;
-            game.outcome = two_off;
-            sound_reward_1();
-            break;
-        default: break;
-        }
+        const Payout payout = payout_at(ring_distance(game.solo.bet_number, result));
+        game.outcome = payout.outcome;
+        if (payout.factor > 0) working += payout.factor * game.solo.stake;
     }
-    if (game.outcome == lose) sound_miss();
-    if (game.outcome == black_hole) sound_black_hole();
+    solo_result(game.outcome).tune();
     return working;
 }
 
@@ -95,7 +82,7 @@ void play_solo() {
             pause_ms(1000);
             shutdown();
         }
-        show_result_message(new_money);
+        print_stream(solo_result(game.outcome).message, new_money);
         check_solo_goals(working, stake, game.player_count == 1 ? game.solo.name.c_str() : nullptr);
 
         set_text_color(COLOUR_YELLOW);
@@ -105,7 +92,7 @@ void play_solo() {
         // Any key plays on, HELP included.
         if (read_key() == KEY_ESC) confirm_quit(false);
 
-        game.solo.money = game.outcome == black_hole ? BASE_STAKE : new_money;
+        game.solo.money = game.outcome == Outcome::black_hole ? BASE_STAKE : new_money;
         sound_accept();
     }
 }

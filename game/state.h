@@ -1,6 +1,7 @@
 // The one record of a game: players, money, marks and the flags the result screens follow.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -11,12 +12,8 @@ constexpr int NAME_MAX_BYTES = 16;
 constexpr int STAKE_MAX_DIGITS = 14;
 constexpr int NAME_POOL_SIZE = 102;
 
-// Payout factors: a payout of k times leaves the player with k - 1 stakes gained.
-constexpr int PAYOUT_EXACT = 10;
-constexpr int PAYOUT_ONE_OFF = 5;
-constexpr int PAYOUT_TWO_OFF = 2;
-
-enum Outcome : std::int16_t {
+// How the last round's bet came out (game/payout.h pays by it).
+enum class Outcome : std::int16_t {
     lose = 0,
     two_off = 1,
     one_off = 2,
@@ -66,5 +63,6 @@ constexpr int ring_distance(int n, int r) {
 
 // The player numbered 1..8.
 inline Player& player(int number) {
+    assert(number >= 1 && number <= MAX_PLAYERS);
     return game.players[number - 1];
 }

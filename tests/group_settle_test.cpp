@@ -28,7 +28,7 @@ TEST(SettleGroup, OneResultPaysEveryBet) {
     EXPECT_EQ(player(1).money, 1400);
     EXPECT_EQ(player(2).money, 2200);
     EXPECT_EQ(times_played(REWARD_1_TUNE), 2);
-    EXPECT_EQ(game.outcome, one_off);
+    EXPECT_EQ(game.outcome, Outcome::one_off);
     EXPECT_EQ(Bench::row(21).rfind("  結果は 8 です。 ", 0), 0u);
     EXPECT_EQ(Bench::text_at(1, 22, 20), " たろうさん 1400円｡ ");
     EXPECT_EQ(Bench::text_at(41, 22, 20), " はなこさん 2200円｡ ");
@@ -77,7 +77,7 @@ TEST(SettleGroup, TheBlackHoleLeavesEveryoneAtOneHundred) {
     settle(bench, 0);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(player(n).money, 100) << n;
     for (int n = 4; n <= 8; ++n) EXPECT_EQ(player(n).money, 0) << n;
-    EXPECT_EQ(game.outcome, black_hole);
+    EXPECT_EQ(game.outcome, Outcome::black_hole);
     EXPECT_EQ(times_played(REWARD_1_TUNE), 0);
     EXPECT_EQ(Bench::row(21).rfind("  結果は 0 です。 ", 0), 0u);
     EXPECT_EQ(Bench::row(22), std::string(80, ' '));
@@ -155,7 +155,7 @@ TEST(SettleGroup, NobodyBrokeLeavesTheMarksAlone) {
     settle(bench, 20);
     EXPECT_EQ(game.current_player, 2);
     EXPECT_EQ(game.broke_seen, 0);
-    EXPECT_EQ(game.outcome, lose);
+    EXPECT_EQ(game.outcome, Outcome::lose);
 }
 
 } // namespace

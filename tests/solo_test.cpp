@@ -22,10 +22,12 @@ TEST(SettleSolo, PaysByTheDistanceOnTheRingOfNumbers) {
         int first_hz;     // the settlement tune's first note
     };
     const Case cases[] = {
-        {7, 7, exact, 1900, 1750},    {7, 6, one_off, 1400, 1750},  {7, 8, one_off, 1400, 1750},
-        {7, 5, two_off, 1100, 1750},  {7, 9, two_off, 1100, 1750},  {7, 10, lose, 900, 300},
-        {1, 36, one_off, 1400, 1750}, {36, 2, two_off, 1100, 1750}, {35, 1, two_off, 1100, 1750},
-        {18, 36, lose, 900, 300},     {1, 0, black_hole, 900, 500}, {36, 0, black_hole, 900, 500},
+        {7, 7, Outcome::exact, 1900, 1750},    {7, 6, Outcome::one_off, 1400, 1750},
+        {7, 8, Outcome::one_off, 1400, 1750},  {7, 5, Outcome::two_off, 1100, 1750},
+        {7, 9, Outcome::two_off, 1100, 1750},  {7, 10, Outcome::lose, 900, 300},
+        {1, 36, Outcome::one_off, 1400, 1750}, {36, 2, Outcome::two_off, 1100, 1750},
+        {35, 1, Outcome::two_off, 1100, 1750}, {18, 36, Outcome::lose, 900, 300},
+        {1, 0, Outcome::black_hole, 900, 500}, {36, 0, Outcome::black_hole, 900, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bet " << c.bet << " result " << c.result);
@@ -43,8 +45,8 @@ TEST(SettleSolo, PaysByTheDistanceOnTheRingOfNumbers) {
         EXPECT_EQ(Bench::tones().front(), c.first_hz);
         // One tune only: three pairs of notes for an exact hit, two one off, one two off.
         const int reward_notes[] = {0, 1, 2, 3};
-        if (c.outcome != lose && c.outcome != black_hole) {
-            EXPECT_EQ(tone_count(1750), reward_notes[c.outcome]);
+        if (c.outcome != Outcome::lose && c.outcome != Outcome::black_hole) {
+            EXPECT_EQ(tone_count(1750), reward_notes[static_cast<int>(c.outcome)]);
         }
     }
 }
@@ -179,7 +181,7 @@ TEST(SoloRound, BlackHoleLeavesAHundredForTheNextRound) {
     EXPECT_EQ(trimmed(g->shots.row(1, 21)),
               "  結果は 0 です。  ブラックホールです  持ち金は１００円になってしまいました。");
     EXPECT_EQ(g->shots.colours(1, 21).substr(19, 10), "RRRRRRRRRR");
-    EXPECT_EQ(g->shots.states[1].outcome, black_hole);
+    EXPECT_EQ(g->shots.states[1].outcome, Outcome::black_hole);
     EXPECT_EQ(g->shots.states[2].solo.money, 100);
     EXPECT_EQ(trimmed(g->shots.row(2, 24)), "  いくら賭けますか  持ち金は 100円です");
 }
