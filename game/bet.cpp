@@ -25,8 +25,17 @@ bool several_players() {
     return game.player_count > 1;
 }
 
-double current_money() {
-    return several_players() ? player(game.current_player).money : game.solo.money;
+// Whoever is betting: the one player, or the current one of several.
+struct Seat {
+    double& money;
+    double& stake;
+    std::int16_t& bet_number;
+};
+
+Seat bettor() {
+    if (!several_players()) return {game.solo.money, game.solo.stake, game.solo.bet_number};
+    Player& p = player(game.current_player);
+    return {p.money, p.stake, p.bet_number};
 }
 
 bool is_digit(int key) {
@@ -91,7 +100,7 @@ int enter_number() {
 
 // Returns the accepted stake, 1 to the money (or the whole money when it is below 1).
 double enter_stake() {
-    const double money = current_money();
+    const double money = bettor().money;
     for (;;) {
         print_stream("\r\x1b[0K  いくら賭けますか  持ち金は %.0f円です "_sj, money);
         int prompt_column = cursor_column();
@@ -191,14 +200,11 @@ void enter_bet() {
     const int number = enter_number();
     // The board is drawn before the number is marked, so that nobody's own bet shows as taken.
     show_bet(number);
-    if (several_players()) {
-        player(game.current_player).bet_number = static_cast<std::int16_t>(number);
-        game.cell_marks[number] = static_cast<std::uint8_t>(number);
-    } else {
-        game.solo.bet_number = static_cast<std::int16_t>(number);
-    }
+    const Seat seat = bettor();
+    seat.bet_number = static_cast<std::int16_t>(number);
+    if (several_players()) game.cell_marks[number] = static_cast<std::uint8_t>(number);
 
-    const double stake = enter_stake();
+    seat.stake = enter_stake();
     if (several_players()) {
         // The ring's middle is left blank for the next player's bet text.
         int column = cursor_column();
@@ -206,9 +212,6 @@ void enter_bet() {
         move_cursor(BET_TEXT_COLUMN, BET_TEXT_ROW);
         print_direct("          ");
         move_cursor(column, row);
-        player(game.current_player).stake = stake;
-    } else {
-        game.solo.stake = stake;
     }
     sound_accept();
 }

@@ -59,6 +59,6 @@ void check_player_goals() {
         if (!reached) continue;
         p.goal_tier = static_cast<std::int16_t>(reached);
         game.current_player = static_cast<std::int16_t>(k);
-        award_player_goal(reached, p.money, p.name);
+        award_player_goal(reached, k, p.money, p.name);
     }
 }

@@ -44,7 +44,7 @@ void award_solo_goal(int tier, double working_amount, double stake, const char* 
     print_stream("%s", made ? t.solo_congratulation : t.solo_failure);
 }
 
-void award_player_goal(int tier, double money, const char* name) {
+void award_player_goal(int tier, int number, double money, const char* name) {
     if (tier < 1 || tier > GOAL_TOP_TIER) return;
     const ProofTier& t = PROOF_TIERS[tier - 1];
     const ProofMoment m = read_moment();
@@ -53,7 +53,7 @@ void award_player_goal(int tier, double money, const char* name) {
     std::string text = proof_date_line(m);
     text += format_text(t.player_achievement, {name, money});
     text += encode_stamp_line(stamp);
-    const std::string file = format_text(t.player_file, {int{game.current_player}});
+    const std::string file = format_text(t.player_file, {number});
     const bool made = write_proof_file(file.c_str(), text);
 
     move_cursor(1, 2);

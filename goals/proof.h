@@ -2,4 +2,5 @@
 #pragma once
 
 void award_solo_goal(int tier, double working_amount, double stake, const char* name);
-void award_player_goal(int tier, double money, const char* name);
+// `number`: the player 1..8 whose goal it is; the proof file is named for them.
+void award_player_goal(int tier, int number, double money, const char* name);

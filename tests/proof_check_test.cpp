@@ -29,8 +29,8 @@ std::string write_proof(Kind kind, int tier, const std::string& name, const char
     bench.run([&] {
         if (kind == SEVERAL) {
             game.player_count = 8;
-            game.current_player = 6;
-            award_player_goal(tier, amount, name.c_str());
+            game.current_player = 2; // the file is named for the player awarded, not for this
+            award_player_goal(tier, 6, amount, name.c_str());
         } else {
             game.player_count = kind == NAMED ? 1 : 0;
             award_solo_goal(tier, amount + 100, 100, kind == NAMED ? name.c_str() : nullptr);

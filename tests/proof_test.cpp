@@ -134,9 +134,8 @@ TEST_F(ProofFiles, CongratulationsFitTheirRow) {
         bench.run([&] { award_solo_goal(tier, 8000000000100.0, 100, nullptr); });
         EXPECT_EQ(trimmed(Bench::row(24)), solo[tier - 1]);
         EXPECT_EQ(trimmed(Bench::row(25)), "");
-        game.current_player = 1;
         bench.run(
-            [&] { award_player_goal(tier, 8000000000000.0, sj("ＡＢＣＤＥＦＧＨ").c_str()); });
+            [&] { award_player_goal(tier, 1, 8000000000000.0, sj("ＡＢＣＤＥＦＧＨ").c_str()); });
         EXPECT_EQ(trimmed(Bench::row(2)), several[tier - 1]);
         EXPECT_EQ(trimmed(Bench::row(3)), "");
     }
