@@ -217,6 +217,49 @@ TEST(TerminalKeys, TheCursorPositionReportIsTakenOutOfTheKeys) {
     EXPECT_EQ(decode("\x1b[1;2R"), "<13>") << "nothing awaited: Shift+F3";
 }
 
+// The terminal's answers about its modes, asked at start-up: taken out of the keys whenever
+// they come, whole or split, and never read as keys; rxvt's shifted keys still end in '$'.
+TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {
+    struct Case {
+        const char* what;
+        std::vector<Arrival> arrivals;
+        std::vector<ModeReport> reports;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"synchronized output known, reset", {{5, "\x1b[?2026;2$y"}}, {{2026, 2}}, ""},
+        {"unknown", {{5, "\x1b[?2026;0$y"}}, {{2026, 0}}, ""},
+        {"several, keys around them",
+         {{5, "a\x1b[?7;1$y\x1b[?25;2$yb\x1b[?1049;4$y"}},
+         {{7, 1}, {25, 2}, {1049, 4}},
+         "a b"},
+        {"split across reads", {{5, "\x1b[?20"}, {20, "26;1$"}, {30, "y"}}, {{2026, 1}}, ""},
+        {"late: still an answer", {{9000, "\x1b[?2026;1$y"}}, {{2026, 1}}, ""},
+        {"rxvt's Shift+Delete stays a key", {{5, "\x1b[3$"}}, {}, "<24>"},
+        {"no state: nothing", {{5, "\x1b[?2026$yx"}}, {}, "x"},
+        {"a number past any mode: nothing", {{5, "\x1b[?2026;99999999$yx"}}, {}, "x"},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.flavour = FLAVOUR_RXVT;
+        std::vector<TermKey> keys;
+        for (const Arrival& arrival : c.arrivals)
+            for (char byte : arrival.bytes)
+                decode_key_byte(decoder, static_cast<unsigned char>(byte), arrival.time_ms, keys);
+        decode_key_timeout(decoder, 10000, keys);
+        EXPECT_EQ(decoder.mode_reports, c.reports) << c.what;
+        EXPECT_EQ(describe(keys), c.keys) << c.what;
+    }
+    // A terminal that answers without end is not listened to without end.
+    KeyDecoder decoder;
+    std::vector<TermKey> keys;
+    for (int i = 0; i < 100; ++i)
+        for (char byte : std::string("\x1b[?7;1$y"))
+            decode_key_byte(decoder, static_cast<unsigned char>(byte), 5, keys);
+    EXPECT_EQ(decoder.mode_reports.size(), MODE_REPORTS_MAX);
+    EXPECT_TRUE(keys.empty());
+}
+
 TEST(TerminalKeys, TheReportedColumnTellsTheWidth) {
     EXPECT_EQ(ambiguous_width_from_column(2), AMBIGUOUS_NARROW);
     EXPECT_EQ(ambiguous_width_from_column(3), AMBIGUOUS_WIDE);

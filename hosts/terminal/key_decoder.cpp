@@ -174,11 +174,14 @@ Match match_sequence(const std::string& sequence) {
     }
     std::size_t at = 2;
     while (at < sequence.size() && is_parameter(sequence[at])) ++at;
-    // rxvt ends its shifted keys in '$', which other sequences use as an intermediate.
-    while (at < sequence.size() && is_intermediate(sequence[at]) && sequence[at] != '$') ++at;
+    // rxvt ends its shifted keys in '$', which other sequences use as an intermediate: the
+    // answers about modes (CSI ? mode ; state $ y), which no key is like, among them.
+    bool answer = kind == '[' && sequence[2] == '?';
+    while (at < sequence.size() && is_intermediate(sequence[at]) && (answer || sequence[at] != '$'))
+        ++at;
     if (at == sequence.size()) return MATCH_PREFIX;
     char last = sequence[at];
-    bool final = is_final(last) || (kind == '[' && last == '$');
+    bool final = is_final(last) || (kind == '[' && last == '$' && !answer);
     if (!final) return MATCH_NONE;
     return at + 1 == sequence.size() ? MATCH_COMPLETE : MATCH_NONE;
 }
@@ -201,9 +204,23 @@ bool take_position_report(KeyDecoder& decoder, std::int64_t time) {
     return true;
 }
 
+// CSI ? mode ; state $ y, whenever it comes.
+bool take_mode_report(KeyDecoder& decoder) {
+    const std::string& s = decoder.pending;
+    if (s.size() < 6 || s.compare(1, 2, "[?") != 0 || s.compare(s.size() - 2, 2, "$y") != 0)
+        return false;
+    std::string body = s.substr(3, s.size() - 5);
+    std::vector<int> numbers = parameters(body);
+    if (numbers.size() != 2 || body.find_first_not_of("0123456789;") != std::string::npos)
+        return false;
+    if (decoder.mode_reports.size() < MODE_REPORTS_MAX)
+        decoder.mode_reports.push_back({numbers[0], numbers[1]});
+    return true;
+}
+
 void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey>& keys) {
     const std::string& s = decoder.pending;
-    if (take_position_report(decoder, time)) {
+    if (take_position_report(decoder, time) || take_mode_report(decoder)) {
         // the terminal's answer, no key
     } else if (s.substr(1) == std::string("[") + PASTE_START) {
         decoder.pasting = true;

@@ -6,8 +6,8 @@
 // sequence that does not complete within KEY_SEQUENCE_TIMEOUT_MS of its first byte is given
 // out as the keys its bytes are; a sequence too long or with a number too large to be any
 // terminal's key is dropped whole. A bracketed paste is typed text, cut to what the longest
-// field takes. A cursor position report awaited at start-up is taken out of the
-// keys wherever it comes among them.
+// field takes. A cursor position report awaited at start-up, and the terminal's answers about
+// its modes, are taken out of the keys wherever they come among them.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,16 @@ enum KeyFlavour : std::uint8_t {
     FLAVOUR_RXVT,
 };
 
+// The terminal's answer about one of its modes (DECRPM): 0 it does not know the mode, 1 set,
+// 2 reset, 3 set for good, 4 reset for good.
+struct ModeReport {
+    int mode;
+    int state;
+    bool operator==(const ModeReport&) const = default;
+};
+// Answers kept until the host takes them: as many as it asks about.
+constexpr std::size_t MODE_REPORTS_MAX = 8;
+
 struct KeyDecoder {
     KeyFlavour flavour = FLAVOUR_XTERM;
     std::string pending; // an escape sequence or a UTF-8 character not yet complete
@@ -41,6 +51,8 @@ struct KeyDecoder {
     // One answer is taken; -1 when none is awaited.
     std::int64_t report_until_ms = -1;
     int reported_column = 0; // the column the answer told; 0 while none came, -1 for no column
+    // Answers about modes (CSI ? mode ; state $ y), which no key is like, whenever they come.
+    std::vector<ModeReport> mode_reports;
     // The rest of a sequence grown too long to be a key, dropped as it comes.
     bool discarding = false;
     std::int64_t last_byte_ms = 0;

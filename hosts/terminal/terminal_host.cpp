@@ -35,12 +35,27 @@ int wake_pipe[2] = {-1, -1};
 // The signal mask to go back to when a file write ends.
 sigset_t signals_before_write;
 
-// Leave synchronized output (a frame may have been cut), colours, autowrap, cursor and pastes
-// back, the normal screen back.
-const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l\x1b[?1049l";
 // The alternate screen, no autowrap (a glyph in the last column never scrolls), no cursor,
 // pasted text in brackets (so that a paste is told from typing).
 const char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+
+// What gives the terminal back: synchronized output left (a frame may have been cut), the
+// colours, then the modes ENTER set as they were found, the screen last. Two buffers, so that
+// a handler always finds a whole one while a new one is made.
+struct LeaveBytes {
+    char bytes[64];
+    std::size_t length;
+};
+LeaveBytes leave_bytes[2];
+volatile sig_atomic_t leave_in_force = 0;
+
+void set_leave(const std::string& bytes) {
+    int next = 1 - leave_in_force;
+    std::size_t length = std::min(bytes.size(), sizeof leave_bytes[next].bytes);
+    std::memcpy(leave_bytes[next].bytes, bytes.data(), length);
+    leave_bytes[next].length = length;
+    leave_in_force = next;
+}
 
 void write_all(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -67,16 +82,19 @@ void give_terminal_back() {
     if (!terminal_taken) return;
     terminal_taken = 0;
     int saved = errno;
-    write_all(LEAVE, sizeof LEAVE - 1);
+    const LeaveBytes& leave = leave_bytes[leave_in_force];
+    write_all(leave.bytes, leave.length);
     tcsetattr(TTY_IN, TCSADRAIN, &saved_termios);
     errno = saved;
 }
 
-// Async-signal-safe.
-void take_terminal() {
+// Async-signal-safe. `questions` go out once the keys are raw (so that no answer is echoed)
+// and before ENTER changes the modes (so that the answers tell them as they were found).
+void take_terminal(const char* questions = nullptr, std::size_t length = 0) {
     if (terminal_taken) return;
     int saved = errno;
     tcsetattr(TTY_IN, TCSADRAIN, &raw_termios);
+    if (questions) write_all(questions, length);
     write_all(ENTER, sizeof ENTER - 1);
     terminal_taken = 1;
     errno = saved;
@@ -150,6 +168,36 @@ ColourMode colour_mode_for(const char* term) {
     return COLOURS_256;
 }
 
+// The modes ENTER changes, and how each is left when the terminal does not tell how it was
+// found: autowrap on, the cursor shown, pastes unbracketed, the normal screen.
+struct FoundMode {
+    int mode;
+    bool set_by_default;
+};
+constexpr FoundMode FOUND_MODES[] = {{7, true}, {25, true}, {2004, false}, {1049, false}};
+constexpr int SYNC_MODE = 2026;
+
+// DECRQM for each of them and for synchronized output. Terminals that do not know the question
+// let it pass unseen; the answers come before the answer to the width question asked after it.
+const char MODE_QUESTIONS[] = "\x1b[?7$p\x1b[?25$p\x1b[?2004$p\x1b[?1049$p\x1b[?2026$p";
+
+// A mode's state as DECRPM tells it (1 set, 2 reset, 3 set for good, 4 reset for good).
+constexpr bool state_known(int state) {
+    return state >= 1 && state <= 4;
+}
+
+std::string leave_sequence(const int (&found)[std::size(FOUND_MODES)], bool synchronized) {
+    std::string leave = synchronized ? "\x1b[?2026l\x1b[0m" : "\x1b[0m";
+    for (std::size_t i = 0; i < std::size(FOUND_MODES); ++i) {
+        int state = found[i];
+        if (state == 3 || state == 4) continue; // nothing to set back
+        bool set = state_known(state) ? state == 1 : FOUND_MODES[i].set_by_default;
+        if (set && FOUND_MODES[i].mode == 1049) continue; // found on the alternate screen: stay
+        leave += "\x1b[?" + std::to_string(FOUND_MODES[i].mode) + (set ? "h" : "l");
+    }
+    return leave;
+}
+
 } // namespace
 
 TerminalHost::TerminalHost() : start_ns_(steady_ns()) {}
@@ -191,7 +239,8 @@ bool TerminalHost::open(std::string& error) {
     install(SIGCONT, on_continue_signal, SA_RESTART);
     install(SIGWINCH, on_resize_signal, SA_RESTART);
 
-    take_terminal();
+    set_leave(leave_sequence(found_modes_, false));
+    take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
     open_ = true;
     probe_width();
     check_size();
@@ -222,6 +271,19 @@ void TerminalHost::probe_width() {
     }
     const char erase[] = "\x1b[1;1H\x1b[2K";
     write_all(erase, sizeof erase - 1);
+}
+
+// The answers about modes: how to give the terminal back, and whether frames may be
+// synchronized (a terminal that does not know mode 2026 may complain of every frame).
+void TerminalHost::take_mode_reports() {
+    if (decoder_.mode_reports.empty()) return;
+    for (const ModeReport& report : decoder_.mode_reports) {
+        if (report.mode == SYNC_MODE) shown_.synchronized = report.state >= 1 && report.state <= 3;
+        for (std::size_t i = 0; i < std::size(FOUND_MODES); ++i)
+            if (FOUND_MODES[i].mode == report.mode) found_modes_[i] = report.state;
+    }
+    decoder_.mode_reports.clear();
+    set_leave(leave_sequence(found_modes_, shown_.synchronized));
 }
 
 void TerminalHost::take_width_report() {
@@ -341,6 +403,7 @@ void TerminalHost::read_terminal() {
     }
     decode_key_timeout(decoder_, now_ms(), decoded);
     take_width_report();
+    take_mode_reports();
     queue_keys(decoded);
 }
 

@@ -13,7 +13,9 @@
 // (platform/real_time.h); the beeper's events carry the grid's time to the sound device.
 //
 // Before anything is drawn the terminal is asked how wide it draws an ambiguous glyph, so that
-// line drawing can fill both of its cells where it is known to be one cell wide.
+// line drawing can fill both of its cells where it is known to be one cell wide, and (before the
+// game changes them) how it has the modes the game changes, so that they are given back as they
+// were found, and whether it knows synchronized output, which frames use only then.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,7 @@ class TerminalHost : public Host {
   private:
     void probe_width();
     void take_width_report();
+    void take_mode_reports();
     void read_terminal();
     void queue_keys(std::vector<TermKey>& decoded);
     void take_signals();
@@ -69,6 +72,8 @@ class TerminalHost : public Host {
     bool notice_shown_ = false;
     bool redraw_ = false;
     bool width_learnt_ = false;
+    // How the terminal said it had the modes the game changes, 0 where it did not say.
+    int found_modes_[4] = {};
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;
