@@ -35,8 +35,12 @@ void pause_ms(int ms) {
     if (ms <= 0) return;
     // The deadline is logical time from the moment the wait begins: whatever the game sounds or
     // draws while the host waits belongs to it.
-    the_clock.grid_ms = logical_now_ms() + ms;
-    host().wait_until(the_clock.grid_ms);
+    std::int64_t deadline = logical_now_ms() + ms;
+    the_clock.grid_ms = deadline;
+    host().wait_until(deadline);
+    // A wake-up this late was a stop, not a busy moment: not made up.
+    std::int64_t now = host().now_ms();
+    if (now - deadline > CLOCK_MAX_BEHIND_MS) clock_reanchor(now);
 }
 
 long seconds_now() {

@@ -5,20 +5,30 @@
 //   over that deadline is the logical time. A late wake-up of a busy machine is made up by the
 //   next waits, so a tune of 501 steps of 2 ms lasts 1002 ms however the threads are
 //   scheduled, and the real time of any stretch of play is its logical time.
-// - At a key read that has to wait, the logical time becomes the key's arrival when that is
-//   later (the game really stood still); a key already waiting leaves it where it is.
+// - At a key read that has to wait, the logical time becomes the host's time at which the key
+//   came, when that is later (the game really stood still); a key already waiting leaves it
+//   where it is.
 // - At a poll it does not move: keys taken at a poll, and everything the game sounds or shows
 //   until its next wait, carry the logical time of the last wait.
 // So the logical time is a function of the waits the game asked for and of the keys' arrivals
-// alone: a recording of both replays to the same moments. A host moves it on by itself only
-// where the game really stopped (see `clock_reanchor`).
+// alone: a recording of both replays to the same moments.
+//
+// The grid moves to the host's present only where the game really stopped, and then once, so
+// that it never races to catch up: a key it waited for (above); a wait that ended more than
+// CLOCK_MAX_BEHIND_MS past its deadline (the machine stalled, the game was held while the
+// terminal was too small); a suspension, which the host tells with `clock_reanchor`.
 //
 // The grid starts at the host's clock the first time the game asks for the time. On the
-// headless host the logical time is always the virtual clock's.
+// headless host the logical time is always the virtual clock's: its waits end on their
+// deadlines and its keys come at their arrival.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+
+// Behind by more than this, time is not made up: a quarter of a second of the ball racing would
+// be seen, and a longer stall was a stop.
+constexpr std::int64_t CLOCK_MAX_BEHIND_MS = 250;
 
 // Busy wait on the old machine; here it sleeps until the next deadline. 0 returns at once.
 void pause_ms(int ms);
@@ -26,9 +36,8 @@ void pause_ms(int ms);
 // The logical time now (see above).
 std::int64_t logical_now_ms();
 
-// For hosts: the game stopped until `ms` of the host's clock (a key it waited for came then, it
-// was suspended, it fell too far behind to make up), and the grid goes on from there. Never
-// moves the logical time back.
+// For hosts: the game stopped until `ms` of the host's clock (the process was suspended and has
+// been continued), and the grid goes on from there. Never moves the logical time back.
 void clock_reanchor(std::int64_t ms);
 
 // Calendar time in whole seconds.

@@ -25,7 +25,11 @@ Keyboard& keyboard() {
 }
 
 int read_key() {
-    while (the_keyboard.queue.empty()) host().wait_for_key();
+    if (the_keyboard.queue.empty()) {
+        while (the_keyboard.queue.empty()) host().wait_for_key();
+        // The game stood still until the key came.
+        clock_reanchor(host().now_ms());
+    }
     return take_key();
 }
 

@@ -11,12 +11,11 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
-#include "platform/real_time.h"
 
 namespace {
 
-// A real-time host on a made-up clock, waiting as the terminal host does, on a machine that
-// wakes the game late by whatever the test says.
+// A real-time host on a made-up clock, on a machine that wakes the game late by whatever the
+// test says. Like the terminal host it tells the clock when the process was continued.
 struct BusyMachine : Host {
     std::int64_t real = 1000;      // the host's clock: the game starts a second in
     std::deque<std::int64_t> late; // how late each wake-up comes; on time when none is left
@@ -40,14 +39,13 @@ struct BusyMachine : Host {
                 late.pop_front();
             }
         }
-        real_time_end_wait(real, resumed);
+        if (resumed) clock_reanchor(real);
         returns.push_back(real);
     }
     void wait_for_key() override {
         Key key = keys.front();
         keys.pop_front();
         real = std::max(real, key.arrival);
-        real_time_key_arrived(key.arrival);
         keyboard_type(std::string(1, key.byte));
     }
     void poll_keys() override {
@@ -88,7 +86,7 @@ TEST(RealTime, LateWakeUpsAreMadeUpByTheNextWaits) {
         {"every wake-up 3 ms late", std::vector<std::int64_t>(200, 3)},
         {"one wake-up 40 ms late", {0, 0, 0, 40}},
         {"every other wake-up 21 ms late", {21, 0, 21, 0, 21, 0, 21, 0, 21, 0, 21}},
-        {"one wake-up as late as may still be made up", {0, REAL_TIME_MAX_BEHIND_MS}},
+        {"one wake-up as late as may still be made up", {0, CLOCK_MAX_BEHIND_MS}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +123,7 @@ TEST(RealTime, AStallIsMadeUpUpToTheBoundAndBeyondItReanchorsOnceWithoutRacing) 
         });
         std::int64_t stalled_at = 1000 + 10 * 22 + stall;
         std::vector<std::int64_t> after = machine.gaps(10);
-        if (stall - 22 <= REAL_TIME_MAX_BEHIND_MS) {
+        if (stall - 22 <= CLOCK_MAX_BEHIND_MS) {
             // Made up: the waits after the stall end at once until the grid is reached again.
             EXPECT_EQ(machine.real, 1000 + 40 * 22);
             EXPECT_EQ(logical_now_ms(), 1000 + 40 * 22);

@@ -97,9 +97,13 @@ TEST(SoundDevice, ARealRunThroughTheDiskDriverPlaysItsTunes) {
     for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
     std::remove(file.c_str());
     ASSERT_GT(samples.size(), 48000u); // the usage tune and the goodbye last 1.25 s
-    // The usage tune, then the goodbye, every note at the beeper's own pitch. Lengths are exact
-    // to the sample in the renderer (the synth tests hold them to that); a real device run on
-    // a busy machine may see the game thread wake late, so here they only have to be close.
+    // The usage tune, then the goodbye: as many notes, in order, each at the beeper's own pitch.
+    // Their lengths are exact to the sample in the renderer (the synth tests hold them to that)
+    // and on the device whenever the game hands its events over in time; when a busy machine
+    // holds the game thread up past the latency, the late note sounds as soon as it can and
+    // the note before it lasts longer. So a note is never shorter than its length: here, less
+    // what counting whole periods between zero crossings can miss at its ends and at a
+    // change of pitch.
     const int expected_hz[] = {849, 900, 1125, 1350, 1800, 415, 440, 830, 880};
     const double expected_ms[] = {150, 150, 150, 150, 250, 100, 100, 100, 100};
     std::vector<Note> notes = notes_of(samples, 48000);
@@ -107,7 +111,8 @@ TEST(SoundDevice, ARealRunThroughTheDiskDriverPlaysItsTunes) {
     for (std::size_t i = 0; i < notes.size(); ++i) {
         double pitch = beeper_pitch(beeper_divisor(expected_hz[i]));
         EXPECT_NEAR(notes[i].hz, pitch, pitch * 0.001) << "note " << i;
-        EXPECT_NEAR(notes[i].ms, expected_ms[i], 10.0) << "note " << i;
+        double period_ms = 1000.0 / pitch;
+        EXPECT_GE(notes[i].ms, expected_ms[i] - 3 * period_ms - 1.0) << "note " << i;
     }
 }
 

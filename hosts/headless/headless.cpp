@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/clock.h"
 #include "platform/pc.h"
 
 HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {}
@@ -49,8 +48,6 @@ void HeadlessHost::wait_for_key() {
     if (script_done()) throw ScriptEnded{};
     std::int64_t arrival = keyboard().last_taken_ms + script_[next_].wait_ms;
     now_ = std::max(now_, arrival);
-    // The game stood still until the key came.
-    clock_reanchor(now_);
     deliver();
 }
 

@@ -16,9 +16,9 @@
 
 #include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
 #include "platform/beeper.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/real_time.h"
 
 namespace {
 
@@ -452,8 +452,8 @@ void TerminalHost::sleep_until(std::int64_t deadline_ms) {
     }
 }
 
-// The deadline is on the grid (see platform/real_time.h): a late return here is made up by the
-// waits that follow, unless the game stopped.
+// The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
+// that follow, unless the game stopped.
 void TerminalHost::wait_until(std::int64_t deadline_ms) {
     for (;;) {
         read_terminal();
@@ -462,7 +462,8 @@ void TerminalHost::wait_until(std::int64_t deadline_ms) {
         if (!too_small_) {
             std::int64_t now = now_ms();
             if (now >= deadline_ms) {
-                real_time_end_wait(now, resumed_);
+                // Back from a stop: the time it was stopped is not made up.
+                if (resumed_) clock_reanchor(now);
                 resumed_ = false;
                 return;
             }
@@ -476,11 +477,7 @@ void TerminalHost::wait_for_key() {
         read_terminal();
         draw();
         hold_sound(too_small_);
-        if (!too_small_ && !keys_.empty()) {
-            // The game stood still until the first of them came; the others were waiting.
-            real_time_key_arrived(keys_.front().time_ms);
-            return deliver_keys();
-        }
+        if (!too_small_ && !keys_.empty()) return deliver_keys();
         sleep_until(key_decoder_deadline(decoder_));
     }
 }

@@ -9,8 +9,8 @@
 // flood or a paste never holds the game for longer than 16 keys take. While the terminal is smaller
 // than the PC's screen a notice asks to enlarge it and the game waits underneath.
 //
-// Waits keep to the game's grid of deadlines by the rule every real-time host shares
-// (platform/real_time.h); the beeper's events carry the grid's time to the sound device.
+// Waits keep to the game's grid of deadlines (platform/clock.h), told when the process was
+// suspended; the beeper's events carry the grid's time to the sound device.
 //
 // Before anything is drawn the terminal is asked how wide it draws an ambiguous glyph, so that
 // line drawing can fill both of its cells where it is known to be one cell wide, and (before the
