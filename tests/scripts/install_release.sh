@@ -69,6 +69,9 @@ share/applications/q7.desktop
 share/doc/q7/LICENSE
 share/doc/q7/README.md
 share/doc/q7/copyright
+share/icons/hicolor/128x128/apps/q7.png
+share/icons/hicolor/256x256/apps/q7.png
+share/icons/hicolor/48x48/apps/q7.png
 share/man/man6/q7-proof.6.gz
 share/man/man6/q7-sim.6.gz
 share/man/man6/q7.6.gz"
@@ -127,6 +130,15 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "$prefix/bin/${exec_line%% *}" ] || fail "q7.desktop starts ${exec_line%% *}, which is not installed"
 [[ " $exec_line " == *" --window "* ]] || fail "q7.desktop does not start the window: $exec_line"
 
+# Its icon at each size: a PNG of that many dots square.
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in 48 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
+    [ "$(od -An -tu4 --endian=big -j16 -N8 "$png" | tr -s ' ')" = " $size $size" ] ||
+        fail "$png is not ${size}x$size: $(od -An -tu4 --endian=big -j16 -N8 "$png")"
+done
+
 # The clang build installs too, and runs.
 cmake --install "$work/build-clang++" --prefix "$work/prefix-clang" >/dev/null 2>&1 ||
     fail "cmake --install of the clang build"
@@ -145,7 +157,8 @@ deb=$(ls "$work/build-g++"/q7_*.deb 2>/dev/null | head -1)
 dpkg -c "$deb" >"$work/contents" || fail "dpkg -c $deb"
 for path in ./usr/games/q7 ./usr/games/q7-sim ./usr/games/q7-proof ./usr/share/man/man6/q7.6.gz \
     ./usr/share/man/man6/q7-sim.6.gz ./usr/share/man/man6/q7-proof.6.gz \
-    ./usr/share/applications/q7.desktop ./usr/share/doc/q7/copyright; do
+    ./usr/share/applications/q7.desktop ./usr/share/icons/hicolor/48x48/apps/q7.png \
+    ./usr/share/doc/q7/copyright; do
     grep -qE " $path\$" "$work/contents" || fail "the package lacks $path"
 done
 ! grep -qE ' \./usr/bin/' "$work/contents" || fail "the package puts programs in /usr/bin"
