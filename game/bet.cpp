@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int NUMBER_MAX_DIGITS = 2;
-constexpr int BET_TEXT_COLUMN = 35;
-constexpr int BET_TEXT_ROW = 11;
 
 bool several_players() {
     return game.player_count > 1;
@@ -205,13 +203,6 @@ void enter_bet() {
     if (several_players()) game.cell_marks[number] = static_cast<std::uint8_t>(number);
 
     seat.stake = enter_stake();
-    if (several_players()) {
-        // The ring's middle is left blank for the next player's bet text.
-        int column = cursor_column();
-        int row = cursor_row();
-        move_cursor(BET_TEXT_COLUMN, BET_TEXT_ROW);
-        print_direct("          ");
-        move_cursor(column, row);
-    }
+    if (several_players()) clear_bet_text();
     sound_accept();
 }

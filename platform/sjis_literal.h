@@ -159,3 +159,8 @@ template <Utf8Literal S>
 constexpr const char* operator""_sj() {
     return sj_bytes<S>.data();
 }
+
+// The full-width digits ０ to ９, by value.
+inline constexpr const char* FULL_WIDTH_DIGITS[10] = {
+    "０"_sj, "１"_sj, "２"_sj, "３"_sj, "４"_sj, "５"_sj, "６"_sj, "７"_sj, "８"_sj, "９"_sj,
+};

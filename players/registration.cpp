@@ -22,14 +22,6 @@ constexpr const char* DEFAULT_NAMES[MAX_PLAYERS] = {
     "Ｑ７座長"_sj, "２番"_sj, "３番"_sj, "４番"_sj, "５番"_sj, "６番"_sj, "７番"_sj, "８番"_sj,
 };
 
-constexpr const char* FULL_WIDTH_DIGITS[MAX_PLAYERS + 1] = {
-    "０"_sj, "１"_sj, "２"_sj, "３"_sj, "４"_sj, "５"_sj, "６"_sj, "７"_sj, "８"_sj,
-};
-
-bool is_lead_byte(int byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // A pool name nobody in this run has had yet. At most seven are drawn from 102, so the loop
 // always finds one.
 const char* draw_random_name() {
@@ -90,13 +82,13 @@ void edit_name(int n) {
             break;
         } else if (length >= NAME_MAX_BYTES || key < 32) {
             sound_error();
-        } else if (is_lead_byte(key) && length == NAME_MAX_BYTES - 1) {
+        } else if (sjis_is_lead(static_cast<unsigned char>(key)) && length == NAME_MAX_BYTES - 1) {
             sound_error();
             dropping_trail = true;
         } else {
             field[length++] = static_cast<char>(key);
             print_stream("%c", key);
-            awaiting_trail = is_lead_byte(key);
+            awaiting_trail = sjis_is_lead(static_cast<unsigned char>(key));
         }
     }
     if (fallback) {
@@ -113,7 +105,7 @@ void edit_name(int n) {
 bool ends_with_double_byte(const char* text) {
     bool double_byte = false;
     for (const char* at = text; *at; ++at) {
-        double_byte = is_lead_byte(static_cast<unsigned char>(*at));
+        double_byte = sjis_is_lead(static_cast<unsigned char>(*at));
         if (double_byte && at[1]) ++at;
     }
     return double_byte;

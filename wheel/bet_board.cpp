@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr const char* FULL_WIDTH_DIGITS[10] = {
-    "０"_sj, "１"_sj, "２"_sj, "３"_sj, "４"_sj, "５"_sj, "６"_sj, "７"_sj, "８"_sj, "９"_sj,
-};
-
 constexpr const char* PLAYER_LINES[MAX_PLAYERS] = {
     "Ｐ１ %2d 置き"_sj, "Ｐ２ %2d 置き"_sj, "Ｐ３ %2d 置き"_sj, "Ｐ４ %2d 置き"_sj,
     "Ｐ５ %2d 置き"_sj, "Ｐ６ %2d 置き"_sj, "Ｐ７ %2d 置き"_sj, "Ｐ８ %2d 置き"_sj,
@@ -71,5 +67,13 @@ void show_bet(int number) {
 
     set_text_color(COLOUR_WHITE);
     sound_accept();
+    move_cursor(column, row);
+}
+
+void clear_bet_text() {
+    const int column = cursor_column();
+    const int row = cursor_row();
+    move_cursor(BET_TEXT_COLUMN, BET_TEXT_ROW);
+    print_direct("          ");
     move_cursor(column, row);
 }
