@@ -4,8 +4,8 @@
 //
 //   terminal-bench [MOVES]
 //
-// The ring is drawn here as the game draws it (the cells, the ball, the number window and the
-// legend), so that the figures do not depend on which pieces of the game are built.
+// The ring is drawn by the game's own pieces (the cells, the ball, the number window and the
+// legend).
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -27,20 +27,11 @@
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
 #include "platform/sjis_literal.h"
+#include "wheel/legend.h"
+#include "wheel/ring.h"
 #include "wheel/title.h"
 
 namespace {
-
-struct Spot {
-    int column, row;
-};
-// The ring's 37 cells, by number.
-constexpr Spot RING[37] = {{39, 5},  {41, 4},  {44, 4},  {46, 5},  {48, 6},  {50, 7},  {52, 8},
-                           {54, 9},  {56, 10}, {56, 11}, {56, 12}, {56, 13}, {54, 14}, {52, 15},
-                           {50, 16}, {48, 17}, {46, 18}, {44, 19}, {41, 19}, {38, 19}, {35, 19},
-                           {33, 18}, {31, 17}, {29, 16}, {27, 15}, {25, 14}, {23, 13}, {23, 12},
-                           {23, 11}, {23, 10}, {25, 9},  {27, 8},  {29, 7},  {31, 6},  {33, 5},
-                           {35, 4},  {38, 4}};
 
 void put(int column, int row, int colour, const char* text) {
     set_text_color(colour);
@@ -49,33 +40,10 @@ void put(int column, int row, int colour, const char* text) {
     set_text_color(COLOUR_WHITE);
 }
 
-void draw_cell_glyph(int cell) {
-    put(RING[cell].column, RING[cell].row, COLOUR_WHITE, cell == 0 ? "◎"_sj : "○"_sj);
-}
-
+// The ring as a round shows it before the start: the ring, the legend and the bottom lines.
 void draw_ring_screen() {
-    clear_window();
-    put(1, 1, COLOUR_CYAN, " ルーレットゲーム (ゾルヴェイン) Q7.EXE  (C)2025 Yuzu-Lamp Works"_sj);
-    for (int cell = 0; cell < 37; ++cell) draw_cell_glyph(cell);
-    put(39, 7, COLOUR_RED, "●"_sj);
-    put(36, 13, COLOUR_YELLOW, "\x86\xae\x86\xa2\x86\xa2\x86\xb2");
-    put(36, 14, COLOUR_YELLOW, "\x86\xa4    \x86\xa4");
-    put(36, 15, COLOUR_YELLOW, "\x86\xb6\x86\xa2\x86\xa2\x86\xba");
-    put(38, 14, COLOUR_WHITE, "・・"_sj);
-    put(67, 3, COLOUR_YELLOW, "終了＝ＥＳＣ"_sj);
-    put(67, 5, COLOUR_GREEN, "的中＝１０倍"_sj);
-    put(67, 7, COLOUR_GREEN, "１ずれ＝５倍"_sj);
-    put(67, 9, COLOUR_GREEN, "２ずれ＝２倍"_sj);
-    put(67, 11, COLOUR_GREEN, "０＝黒穴地獄"_sj);
-    put(67, 12, COLOUR_GREEN, "\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2");
-    put(1, 3, COLOUR_MAGENTA, "\x86\xae８００万円以上"_sj);
-    put(1, 4, COLOUR_MAGENTA, "\x86\xb6ミリオネアー"_sj);
-    put(1, 6, COLOUR_MAGENTA, "\x86\xae８０億円以上"_sj);
-    put(1, 7, COLOUR_MAGENTA, "\x86\xb6ビリオネアー"_sj);
-    put(1, 9, COLOUR_MAGENTA, "\x86\xae８兆円以上"_sj);
-    put(1, 10, COLOUR_MAGENTA, "\x86\xb6トゥラリオネアー"_sj);
-    put(1, 11, COLOUR_MAGENTA,
-        "\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2");
+    draw_ring();
+    draw_legend();
     move_cursor(1, 24);
     print_direct("  持ち金 1000円  1に 100円賭けてスタート"_sj);
     move_cursor(1, 25);
@@ -88,12 +56,9 @@ void draw_ring_screen() {
 // One move of the ball as the spin makes it: the cell before gets its glyph back, the ball goes
 // on the cell, the window shows its label.
 void move_ball(int cell) {
-    draw_cell_glyph((cell + 36) % 37);
-    put(RING[cell].column, RING[cell].row, COLOUR_RED, "●"_sj);
-    static const char* const DIGITS[] = {"０"_sj, "１"_sj, "２"_sj, "３"_sj, "４"_sj,
-                                         "５"_sj, "６"_sj, "７"_sj, "８"_sj, "９"_sj};
-    std::string label = std::string(DIGITS[cell / 10]) + DIGITS[cell % 10];
-    put(38, 14, COLOUR_WHITE, label.c_str());
+    draw_cell((cell + 36) % 37);
+    draw_ball(cell);
+    show_cell_label(cell);
 }
 
 void frame_bytes(int moves) {

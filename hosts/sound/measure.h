@@ -1,5 +1,5 @@
 // Measuring rendered beeper sound: zero crossings, envelopes, spectra, and the notes of a
-// timeline as heard. Shared by the synth tests and the sound benchmark.
+// timeline as heard: how the tests and the sound benchmark hear what the synth renders.
 #pragma once
 
 #include <algorithm>
