@@ -4,11 +4,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/q7_options.h"
 #include "game/start.h"
+#include "hosts/record/recorder.h"
+#include "hosts/record/recording_host.h"
+#include "hosts/record/replay_host.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
@@ -17,6 +24,64 @@
 namespace {
 
 constexpr int STATUS_CANNOT_START = 2;
+
+// A recording of days of play is a few megabytes; a file far larger is no recording.
+constexpr std::uintmax_t RECORDING_MAX_BYTES = 256u << 20;
+
+// Reads a recording whole and loads it into `host`; false with the reason for a person.
+bool load_recording(const std::string& path, ReplayHost& host, ScriptSetup& setup,
+                    std::string& error) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = "cannot read the recording " + path + ": not a file";
+        return false;
+    }
+    if (std::filesystem::file_size(path, code) > RECORDING_MAX_BYTES) {
+        error = path + " is too large to be a recording";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) {
+        error = "cannot read the recording " + path;
+        return false;
+    }
+    if (!text.starts_with(RECORDING_MARK)) {
+        error = path + " is not a recording: its first line is not '" +
+                std::string(RECORDING_MARK) + "VERSION'";
+        return false;
+    }
+    if (!load_script(text, host, error, nullptr, &setup)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// A replay writes the proofs the game wrote into a folder of its own, removed at the end, so
+// that a proof of the player's own in the current folder is never overwritten.
+struct ScratchFolder {
+    std::filesystem::path path, before;
+    bool open(std::string& error) {
+        std::error_code code;
+        before = std::filesystem::current_path(code);
+        std::string name =
+            (std::filesystem::temp_directory_path(code) / "q7-replay-XXXXXX").string();
+        if (code || !mkdtemp(name.data())) {
+            error = "cannot make a folder for the replay's proof files";
+            return false;
+        }
+        path = name;
+        std::filesystem::current_path(path, code);
+        return !code;
+    }
+    ~ScratchFolder() {
+        if (path.empty()) return;
+        std::error_code ignored;
+        std::filesystem::current_path(before, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+};
 
 } // namespace
 
@@ -40,28 +105,71 @@ int main(int argc, char** argv) {
         std::fputs("q7: needs a terminal on standard input and output\n", stderr);
         return STATUS_CANNOT_START;
     }
+    pc_reset();
+    TerminalHost terminal;
+    // A replay: the recording's own clock, time zone and arguments.
+    std::optional<ReplayHost> replay;
+    ScratchFolder scratch;
+    ScriptSetup setup;
+    if (!options.replay_path.empty()) {
+        replay.emplace(terminal, 0, options.speed);
+        if (!load_recording(options.replay_path, *replay, setup, error) || !scratch.open(error)) {
+            std::fprintf(stderr, "q7: %s\n", error.c_str());
+            return STATUS_CANNOT_START;
+        }
+        replay->set_calendar_start(setup.clock);
+        if (setup.has_offset) use_utc_offset(setup.offset_s);
+        options.game_arguments = setup.args;
+    }
     std::vector<std::string> arguments;
     for (const std::string& argument : options.game_arguments)
         arguments.push_back(utf8_to_sjis(argument));
 
-    pc_reset();
-    TerminalHost terminal;
-    if (!terminal.open(error)) {
-        std::fprintf(stderr, "q7: %s\n", error.c_str());
+    // A recording: made before the terminal is taken, so that a file that cannot be made is
+    // said plainly.
+    Recorder recorder;
+    const std::time_t start = std::time(nullptr);
+    if (!options.record_path.empty() &&
+        !recorder_open(recorder, options.record_path, start, options.game_arguments)) {
+        std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
         return STATUS_CANNOT_START;
     }
-    set_host(&terminal);
+
+    if (!terminal.open(error)) {
+        std::fprintf(stderr, "q7: %s\n", error.c_str());
+        recorder_close(recorder);
+        return STATUS_CANNOT_START;
+    }
+    std::optional<RecordingHost> recording;
+    if (replay) {
+        replay->begin();
+        set_host(&*replay);
+    } else if (!options.record_path.empty()) {
+        recording.emplace(terminal, start, &recorder);
+        set_host(&*recording);
+    } else {
+        set_host(&terminal);
+    }
     int status = 0;
+    bool replay_ended = false;
     try {
         program_start(arguments);
     } catch (const ProgramEnd& end) {
         status = end.status;
+        if (recording) recording->game_ended();
+    } catch (const ReplayStopped&) {
+        replay_ended = true;
+    } catch (const ScriptEnded&) {
+        replay_ended = true;
     } catch (...) {
         terminal.close();
         throw;
     }
     terminal.close();
     set_host(nullptr);
+    recorder_close(recorder);
+    if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
+    if (replay_ended) return 0;
 
     // The usage text stays on the normal screen, above the shell's prompt, in its colours.
     std::string last_screen = render_final_text(console(), terminal.colour_mode());

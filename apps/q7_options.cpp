@@ -1,5 +1,7 @@
 #include "apps/q7_options.h"
 
+#include <cstdlib>
+
 #include "q7_version.h"
 
 namespace {
@@ -24,6 +26,37 @@ bool set_version(Q7Options& o, const std::string&, std::string&) {
     return true;
 }
 
+bool set_record(Q7Options& o, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "needs the name of the file to record into";
+        return false;
+    }
+    o.record_path = value;
+    return true;
+}
+
+bool set_replay(Q7Options& o, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "needs the name of a recording";
+        return false;
+    }
+    o.replay_path = value;
+    return true;
+}
+
+// From a hundredth of the game's pace to a thousand times it.
+bool set_speed(Q7Options& o, const std::string& value, std::string& error) {
+    char* end = nullptr;
+    double speed = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end || !(speed >= 0.01 && speed <= 1000)) {
+        error = "needs a number from 0.01 to 1000, not '" + value + "'";
+        return false;
+    }
+    o.speed = speed;
+    o.speed_given = true;
+    return true;
+}
+
 const Q7Option* find_option(const std::string& name) {
     for (int i = 0; i < Q7_OPTION_COUNT; ++i)
         if (name == Q7_OPTIONS[i].name) return &Q7_OPTIONS[i];
@@ -35,6 +68,10 @@ const Q7Option* find_option(const std::string& name) {
 const Q7Option Q7_OPTIONS[] = {
     {"--window", nullptr, "play in a window (the default without a terminal)", set_window},
     {"--aspect", nullptr, "in the window, stretch the screen to the monitor's 4:3", set_aspect},
+    {"--record", "FILE", "keep the game as a recording that q7-sim plays again exactly",
+     set_record},
+    {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},
+    {"--speed", "N", "with --replay: N times as fast", set_speed},
     {"--help", nullptr, "print these options and exit", set_help},
     {"--version", nullptr, "print the version and exit", set_version},
 };
@@ -82,6 +119,19 @@ bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std:
         }
     }
     for (; i < argc; ++i) options.game_arguments.emplace_back(argv[i]);
+    if (!options.replay_path.empty()) {
+        if (!options.record_path.empty()) {
+            error = "--record and --replay do not go together";
+            return false;
+        }
+        if (!options.game_arguments.empty()) {
+            error = "--replay takes the game's arguments from the recording";
+            return false;
+        }
+    } else if (options.speed_given) {
+        error = "--speed goes with --replay";
+        return false;
+    }
     return true;
 }
 

@@ -11,10 +11,14 @@
 #include <vector>
 
 struct Q7Options {
-    bool window = false;                     // play in a window instead of the terminal
-    bool aspect = false;                     // stretch the window to the monitor's 4:3
-    bool help = false;                       // print the options and stop
-    bool version = false;                    // print the version and stop
+    bool window = false;     // play in a window instead of the terminal
+    bool aspect = false;     // stretch the window to the monitor's 4:3
+    bool help = false;       // print the options and stop
+    bool version = false;    // print the version and stop
+    std::string record_path; // keep the game as a recording in this file
+    std::string replay_path; // show this recording instead of playing
+    double speed = 1;        // a replay this many times as fast
+    bool speed_given = false;
     std::vector<std::string> game_arguments; // as given, in the locale's encoding (UTF-8)
 };
 

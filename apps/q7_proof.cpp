@@ -1,5 +1,6 @@
 // q7-proof FILE...: says of each proof file whether its encoded stamp decodes and agrees with
 // its date line, its tier and, for several players, its player's name.
+// q7-proof --replay RECORDING PROOF...: whether playing the recording writes each file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "apps/q7_proof_replay.h"
 #include "goals/proof_check.h"
 
 namespace {
@@ -55,8 +57,10 @@ bool read_whole(const char* path, std::string& bytes, std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--replay") return replay_proofs(argc, argv);
     if (argc < 2) {
         std::fputs("usage: q7-proof FILE...\n"
+                   "       q7-proof --replay RECORDING PROOF...\n"
                    "Says of each proof file whether it is genuine; exit status 0 when all are.\n",
                    stderr);
         return 1;

@@ -2,7 +2,11 @@
 // the sounds go out as text, so that a run can be read, compared and kept.
 //
 //   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] [--script FILE] [--wav FILE]
-//          [--] [ARGS]
+//          [--record FILE] [--] [ARGS]
+//
+// A script may set the clock and the game's arguments itself (a recording always does); then
+// they are not given here too. --record FILE writes the run as a recording, the keys as they
+// were handed to the game.
 //
 // --wav FILE writes the run's sound, from the PC's start to the run's end, as a 16-bit mono
 // 48 kHz WAV file, rendered as the sound device plays it.
@@ -19,6 +23,7 @@
 #include "game/start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
+#include "hosts/record/recorder.h"
 #include "hosts/sound/wav.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
@@ -27,10 +32,13 @@ namespace {
 
 constexpr int STATUS_BAD_INPUT = 2;
 constexpr const char* USAGE = "usage: q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] "
-                              "[--script FILE] [--wav FILE] [--] [GAME ARGUMENTS...]\n";
+                              "[--script FILE] [--wav FILE] [--record FILE] [--] "
+                              "[GAME ARGUMENTS...]\n";
 
 struct Options {
     std::string clock = "2000-01-01 00:00:00";
+    bool clock_given = false;
+    std::string record_path; // empty: no recording
     bool trace = false;
     bool colours = false;
     bool from_file = false;
@@ -101,7 +109,8 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
             options.trace = true;
         } else if (word == "--colours") {
             options.colours = true;
-        } else if (word == "--clock" || word == "--script" || word == "--wav") {
+        } else if (word == "--clock" || word == "--script" || word == "--wav" ||
+                   word == "--record") {
             if (i + 1 >= argc) {
                 error = word + " needs a value";
                 return false;
@@ -109,6 +118,9 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
             std::string value = argv[++i];
             if (word == "--clock") {
                 options.clock = value;
+                options.clock_given = true;
+            } else if (word == "--record") {
+                options.record_path = value;
             } else if (word == "--wav") {
                 options.wav_path = value;
             } else {
@@ -145,11 +157,33 @@ int main(int argc, char** argv) {
     }
 
     SimHost host(start, options);
-    if (!load_script(script, host, error)) {
-        std::string where = options.from_file ? options.script_path : "standard input";
+    ScriptSetup setup;
+    std::string where = options.from_file ? options.script_path : "standard input";
+    if (!load_script(script, host, error, nullptr, &setup))
         return bad_input(where + ": " + error, false);
+    // What the script sets is not given twice: one of the two would be played silently wrong.
+    if (setup.has_clock) {
+        if (options.clock_given)
+            return bad_input(where + " sets its own clock: leave out --clock", false);
+        start = setup.clock;
+        host.set_calendar_start(start);
+        if (setup.has_offset) use_utc_offset(setup.offset_s);
+    }
+    if (setup.has_args) {
+        if (!options.game_arguments.empty())
+            return bad_input(where + " sets the game's arguments: give none here", false);
+        options.game_arguments = setup.args;
     }
     host.on_screen = [&host](std::int64_t ms) { host.print_screen(ms); };
+
+    Recorder recorder;
+    if (!options.record_path.empty()) {
+        if (!recorder_open(recorder, options.record_path, start, options.game_arguments))
+            return bad_input(recorder.error, false);
+        host.on_deliver = [&recorder, &host](const ScriptKey& key) {
+            recorder_key(recorder, host.now_ms() - keyboard().last_taken_ms, key);
+        };
+    }
 
     // The game reads its command line in the PC's own encoding.
     std::vector<std::string> arguments;
@@ -158,9 +192,13 @@ int main(int argc, char** argv) {
 
     int status = run_headless(host, [&arguments] { program_start(arguments); });
     std::int64_t end_ms = logical_now_ms();
+    // A game that ended by itself is given a moment more, so that its replay ends the same way.
+    recorder_end(recorder, end_ms - keyboard().last_taken_ms + (status == 3 ? 0 : 1));
     host.print_screen(end_ms);
     std::fflush(stdout);
     set_host(nullptr);
+    recorder_close(recorder);
+    if (!recorder.error.empty()) return bad_input(recorder.error, false);
     if (!options.wav_path.empty() && !write_wav_file(options.wav_path.c_str(), host.sound, end_ms))
         return bad_input("cannot write the WAV file " + options.wav_path, false);
     return status;

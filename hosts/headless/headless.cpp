@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/pc.h"
 
@@ -34,9 +36,14 @@ std::time_t HeadlessHost::calendar_now() {
     return calendar_start_ + static_cast<std::time_t>(now_ / 1000);
 }
 
+std::int64_t HeadlessHost::next_key_due() const {
+    return script_done() ? -1 : keyboard().last_taken_ms + script_[next_].wait_ms;
+}
+
 void HeadlessHost::deliver() {
     const ScriptKey& key = script_[next_++];
     if (key.screen_before && on_screen) on_screen(now_);
+    if (on_deliver) on_deliver(key);
     if (key.pc_key)
         keyboard_press_pc_key(key.pc_key);
     else
@@ -88,7 +95,70 @@ bool parse_calendar(std::string_view text, std::time_t& result) {
            back.tm_hour == hour && back.tm_min == minute && back.tm_sec == second;
 }
 
-int run_headless(HeadlessHost& host, const std::function<void()>& game) {
+bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has_offset,
+                           int& offset_s) {
+    has_offset = false;
+    offset_s = 0;
+    std::size_t blank = text.rfind(' ');
+    if (blank != std::string_view::npos && blank + 6 == text.size() &&
+        (text[blank + 1] == '+' || text[blank + 1] == '-')) {
+        int digits[4];
+        for (int i = 0; i < 4; ++i) {
+            char c = text[blank + 2 + static_cast<std::size_t>(i)];
+            if (c < '0' || c > '9') return false;
+            digits[i] = c - '0';
+        }
+        int hours = digits[0] * 10 + digits[1], minutes = digits[2] * 10 + digits[3];
+        if (hours > 14 || minutes > 59) return false;
+        offset_s = (hours * 3600 + minutes * 60) * (text[blank + 1] == '-' ? -1 : 1);
+        has_offset = true;
+        text = text.substr(0, blank);
+    }
+    if (!has_offset) return parse_calendar(text, result);
+    // Read as UTC, then moved by the offset: no time zone of this machine comes into it.
+    std::tm fields{};
+    int year, month, day, hour, minute, second;
+    char tail;
+    std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                    &second, &tail) != 6)
+        return false;
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    std::time_t utc = timegm(&fields);
+    std::tm back{};
+    gmtime_r(&utc, &back);
+    if (back.tm_year != year - 1900 || back.tm_mon != month - 1 || back.tm_mday != day ||
+        back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
+        return false;
+    result = utc - offset_s;
+    return true;
+}
+
+std::string calendar_text(std::time_t when) {
+    std::tm fields{};
+    localtime_r(&when, &fields);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &fields);
+    return text;
+}
+
+void use_utc_offset(int offset_s) {
+    // A POSIX zone of a fixed offset: its sign counts west, so UTC+09:00 is "<+0900>-09:00".
+    int east = offset_s < 0 ? -offset_s : offset_s;
+    char zone[40];
+    std::snprintf(zone, sizeof zone, "<%c%02d%02d>%c%02d:%02d", offset_s < 0 ? '-' : '+',
+                  east / 3600, east / 60 % 60, offset_s < 0 ? '+' : '-', east / 3600,
+                  east / 60 % 60);
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+int run_headless(Host& host, const std::function<void()>& game) {
     pc_reset();
     set_host(&host);
     int status = 0;

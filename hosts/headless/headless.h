@@ -28,6 +28,7 @@ class HeadlessHost : public Host {
     explicit HeadlessHost(std::time_t calendar_start);
 
     void add_key(ScriptKey key) { script_.push_back(std::move(key)); }
+    void set_calendar_start(std::time_t start) { calendar_start_ = start; }
     void add_bytes(std::string_view bytes, int wait_ms = 0);
     void add_pc_key(int key_number, int wait_ms = 0);
     // The game runs on this long after the last key was taken before a look ends the run.
@@ -41,7 +42,13 @@ class HeadlessHost : public Host {
     // The run ends (as if the keys ran out) once virtual time passes this; 0 for no limit.
     void set_time_limit(std::int64_t ms) { time_limit_ms_ = ms; }
 
+    // Called with each key as it is handed to the PC, at the moment it is: the place to record
+    // a run.
+    std::function<void(const ScriptKey&)> on_deliver;
+
     bool script_done() const { return next_ >= script_.size(); }
+    // When the next key arrives, in virtual time; -1 when the script has no key left.
+    std::int64_t next_key_due() const;
     std::size_t keys_delivered() const { return next_; }
 
     std::int64_t now_ms() override { return now_; }
@@ -63,19 +70,57 @@ class HeadlessHost : public Host {
 
 // Local calendar time from "YYYY-MM-DD HH:MM:SS"; false when the text is not such a time.
 bool parse_calendar(std::string_view text, std::time_t& result);
+// The same with an optional "+HHMM" or "-HHMM" after it: the time is then read in that offset
+// from UTC, whatever this machine's time zone, and `offset_s` (east of UTC) is set.
+bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has_offset,
+                           int& offset_s);
+// "YYYY-MM-DD HH:MM:SS +HHMM": the local time of `when` and its offset from UTC.
+std::string calendar_text(std::time_t when);
+// From here on this process reads local time at a fixed offset from UTC (east), as the
+// machine did where a recording was made, so that its dates come out the same.
+void use_utc_offset(int offset_s);
+
+// What a script says about its own run, before its first key. A recording starts with these
+// lines, so that it plays into the very game it was made from.
+struct ScriptSetup {
+    bool recording = false; // begins with RECORDING_MARK and a version
+    std::string version;    // the version that line names
+    bool has_clock = false;
+    std::time_t clock = 0;
+    bool has_offset = false;
+    int offset_s = 0; // east of UTC
+    bool has_args = false;
+    std::vector<std::string> args; // the game's arguments, UTF-8 as written
+};
+// A recording's first line: this, then the version of the program that made it.
+constexpr std::string_view RECORDING_MARK = "# recorded by q7 ";
 
 // The key script, one item a line (blank lines and lines starting with '#' are skipped):
 //   key NAME   one key: a printable character, a name (ESC ENTER SPACE BS TAB HELP PERIOD UP
 //              DOWN LEFT RIGHT HOME SHIFT+HOME ROLLUP ROLLDOWN INS DEL F1..F10
-//              SHIFT+F1..SHIFT+F10) or 0xNN for a raw byte
+//              SHIFT+F1..SHIFT+F10), 0xNN for a raw byte, or 0xNNNN... for one key that sends
+//              several bytes at once
 //   type TEXT  every character of TEXT (UTF-8) as a key, full-width ones as two Shift-JIS bytes
 //   wait MS    the next key arrives MS virtual milliseconds after the one before was taken
 //   screen     show the screen just before the game takes the next key (or at the end)
-// Returns false with a message naming the line when a line cannot be read.
-// `screen_at_end` is set when the script ends with a `screen` item.
+// and, before the first of those, at most once each:
+//   clock YYYY-MM-DD HH:MM:SS [+HHMM]   the calendar at the start (with its offset from UTC)
+//   args WORD...   the game's arguments; a word with a blank, a quote, a backslash or a control
+//                  character is written in double quotes, with \" \\ and \xNN inside
+// A recording begins with the line RECORDING_MARK VERSION, ends every line with a line feed and
+// sets its clock and arguments; one made by another version is refused, since the same keys
+// may play a different game there.
+// Returns false with a message naming the line when a line cannot be read. `screen_at_end` is
+// set when the script ends with a `screen` item. Without `setup`, a clock or args line is an
+// error: nothing would honour it.
 bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
-                 bool* screen_at_end = nullptr);
+                 bool* screen_at_end = nullptr, ScriptSetup* setup = nullptr);
+
+// The script lines that give back exactly what a host handed over: `key` or `type` for one
+// key, `args` for the game's arguments.
+std::string script_key_line(const ScriptKey& key);
+std::string script_args_line(const std::vector<std::string>& args);
 
 // Runs `game` on a freshly reset PC with `host` under it. Returns the exit status the game
 // ended with, 3 when the script ran out, 0 when `game` returned by itself.
-int run_headless(HeadlessHost& host, const std::function<void()>& game);
+int run_headless(Host& host, const std::function<void()>& game);

@@ -7,8 +7,12 @@
 #include "platform/keyboard.h"
 #include "platform/sjis.h"
 #include "platform/sjis_literal.h"
+#include "q7_version.h"
 
 namespace {
+
+// The most bytes one scripted key may send: a programmable key's longest definition.
+constexpr std::size_t KEY_BYTES_MAX = 16;
 
 struct NamedKey {
     const char* name;
@@ -64,10 +68,17 @@ bool parse_key(std::string_view name, ScriptKey& key) {
         key.bytes = std::string(name);
         return true;
     }
-    if (name.size() == 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-        int high = hex_digit(name[2]), low = hex_digit(name[3]);
-        if (high < 0 || low < 0) return false;
-        key.bytes = std::string(1, static_cast<char>(high * 16 + low));
+    // 0xNN, or 0xNNNN... for a key that sends several bytes at once (a Shift-JIS character
+    // that has no UTF-8 spelling, say).
+    if (name.size() >= 4 && name.size() % 2 == 0 && name.size() <= 2 + 2 * KEY_BYTES_MAX &&
+        name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+        std::string bytes;
+        for (std::size_t i = 2; i < name.size(); i += 2) {
+            int high = hex_digit(name[i]), low = hex_digit(name[i + 1]);
+            if (high < 0 || low < 0) return false;
+            bytes += static_cast<char>(high * 16 + low);
+        }
+        key.bytes = bytes;
         return true;
     }
     for (const NamedKey& named : NAMED_KEYS) {
@@ -90,18 +101,148 @@ std::string_view trim_end(std::string_view text) {
     return text;
 }
 
+bool is_plain_word_byte(unsigned char c) {
+    return c > 0x20 && c != 0x7F && c != '"' && c != '\\';
+}
+
+// The words of an args line: plain words, or double-quoted ones with \" \\ and \xNN.
+bool split_args(std::string_view text, std::vector<std::string>& words, const char*& why) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i >= text.size()) return true;
+        std::string word;
+        if (text[i] != '"') {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+                if (!is_plain_word_byte(static_cast<unsigned char>(text[i]))) {
+                    why = "a quote or a backslash outside double quotes";
+                    return false;
+                }
+                word += text[i++];
+            }
+            words.push_back(std::move(word));
+            continue;
+        }
+        ++i;
+        for (;;) {
+            if (i >= text.size()) {
+                why = "a quoted word without its closing quote";
+                return false;
+            }
+            char c = text[i++];
+            if (c == '"') break;
+            if (c != '\\') {
+                word += c;
+                continue;
+            }
+            if (i < text.size() && (text[i] == '"' || text[i] == '\\')) {
+                word += text[i++];
+            } else if (i + 2 < text.size() && text[i] == 'x' && hex_digit(text[i + 1]) >= 0 &&
+                       hex_digit(text[i + 2]) >= 0) {
+                word += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+                i += 3;
+            } else {
+                why = "an unknown escape in a quoted word";
+                return false;
+            }
+        }
+        if (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+            why = "a quoted word runs into the next";
+            return false;
+        }
+        words.push_back(std::move(word));
+    }
+}
+
+std::string hex_byte(unsigned char byte) {
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    return {DIGITS[byte >> 4], DIGITS[byte & 15]};
+}
+
 } // namespace
 
-bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
-                 bool* screen_at_end) {
+std::string script_args_line(const std::vector<std::string>& args) {
+    std::string line = "args";
+    for (const std::string& arg : args) {
+        line += ' ';
+        bool plain = !arg.empty();
+        for (char c : arg) plain = plain && is_plain_word_byte(static_cast<unsigned char>(c));
+        if (plain) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        for (char c : arg) {
+            auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\')
+                line += std::string("\\") + c;
+            else if (byte < 0x20 || byte == 0x7F)
+                line += "\\x" + hex_byte(byte);
+            else
+                line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+std::string script_key_line(const ScriptKey& key) {
+    if (key.pc_key) {
+        for (const NamedKey& named : NAMED_KEYS)
+            if (named.pc_key == key.pc_key) return std::string("key ") + named.name;
+        if (key.pc_key >= PC_KEY_F1 && key.pc_key < PC_KEY_SHIFT_F1)
+            return "key F" + std::to_string(key.pc_key - PC_KEY_F1 + 1);
+        if (key.pc_key >= PC_KEY_SHIFT_F1 && key.pc_key < PC_KEY_ROLL_UP)
+            return "key SHIFT+F" + std::to_string(key.pc_key - PC_KEY_SHIFT_F1 + 1);
+    }
+    const std::string& bytes = key.bytes;
+    if (bytes.size() == 1) {
+        for (const NamedKey& named : NAMED_KEYS)
+            if (named.pc_key == 0 && bytes == named.bytes && bytes != ".")
+                return std::string("key ") + named.name;
+        if (bytes[0] > 0x20 && bytes[0] < 0x7F) return "key " + bytes;
+    }
+    // One character beyond ASCII that reads back as these very bytes: typed as itself.
+    if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0x80) {
+        std::string text = sjis_to_utf8(bytes);
+        if (utf8_decode_one(text, 0).length == text.size() && utf8_to_sjis(text) == bytes)
+            return "type " + text;
+    }
+    std::string line = "key 0x";
+    for (char c : bytes) line += hex_byte(static_cast<unsigned char>(c));
+    return line;
+}
+
+bool load_script(std::string_view text, HeadlessHost& host, std::string& error, bool* screen_at_end,
+                 ScriptSetup* setup) {
     int pending_wait = 0;
     bool pending_screen = false;
     int line_number = 0;
+    bool keys_begun = false;
+    bool recording = text.starts_with(RECORDING_MARK);
+    ScriptSetup found;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++line_number;
+        auto fail = [&](const std::string& why) {
+            error = "script line " + std::to_string(line_number) + ": " + why + ": " +
+                    std::string(trim_end(line));
+            return false;
+        };
+        // A recording is written a whole line at a time; a last line without its end was cut
+        // off while it was written, and what is left of it could mean something else.
+        if (recording && end == std::string_view::npos)
+            return fail("the recording is cut off in the middle of this line");
+        if (recording && line_number == 1) {
+            found.recording = true;
+            found.version = std::string(trim_end(line.substr(RECORDING_MARK.size())));
+            if (found.version != Q7_VERSION)
+                return fail("recorded by q7 " + found.version + ", and this is q7 " + Q7_VERSION +
+                            ": the same keys may play another game here");
+            continue;
+        }
         std::string_view trimmed = trim_end(line);
         std::size_t start = trimmed.find_first_not_of(" \t");
         if (start == std::string_view::npos || trimmed[start] == '#') continue;
@@ -110,11 +251,6 @@ bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
         std::string_view word = trimmed.substr(0, space);
         std::string_view rest =
             space == std::string_view::npos ? std::string_view() : trimmed.substr(space + 1);
-        auto fail = [&](const char* why) {
-            error = "script line " + std::to_string(line_number) + ": " + why + ": " +
-                    std::string(trim_end(line));
-            return false;
-        };
         auto push = [&](ScriptKey key) {
             key.wait_ms = pending_wait;
             key.screen_before = pending_screen;
@@ -122,6 +258,23 @@ bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
             pending_screen = false;
             host.add_key(std::move(key));
         };
+        if (word == "clock" || word == "args") {
+            if (!setup) return fail("this run takes no " + std::string(word) + " from its script");
+            if (keys_begun) return fail(std::string(word) + " belongs before the first key");
+            if (word == "clock") {
+                if (found.has_clock) return fail("a second clock");
+                if (!parse_calendar_offset(rest, found.clock, found.has_offset, found.offset_s))
+                    return fail("clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM'");
+                found.has_clock = true;
+            } else {
+                if (found.has_args) return fail("a second args line");
+                const char* why = "";
+                if (!split_args(rest, found.args, why)) return fail(why);
+                found.has_args = true;
+            }
+            continue;
+        }
+        keys_begun = true;
         if (word == "key") {
             ScriptKey key;
             if (!parse_key(rest, key)) return fail("unknown key");
@@ -151,7 +304,13 @@ bool load_script(std::string_view text, HeadlessHost& host, std::string& error,
             return fail("unknown item");
         }
     }
+    if (recording && (!found.has_clock || !found.has_args)) {
+        error = "script line " + std::to_string(line_number) +
+                ": the recording ends before it sets its " + (found.has_clock ? "args" : "clock");
+        return false;
+    }
     host.set_end_wait(pending_wait);
     if (screen_at_end) *screen_at_end = pending_screen;
+    if (setup) *setup = std::move(found);
     return true;
 }

@@ -455,31 +455,50 @@ void TerminalHost::sleep_until(std::int64_t deadline_ms) {
 // The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
 // that follow, unless the game stopped.
 void TerminalHost::wait_until(std::int64_t deadline_ms) {
+    std::int64_t now = wait_live_until(deadline_ms);
+    // Back from a stop: the time it was stopped is not made up.
+    if (resumed_) clock_reanchor(now);
+    resumed_ = false;
+}
+
+std::int64_t TerminalHost::wait_live_until(std::int64_t deadline_ms) {
     for (;;) {
         read_terminal();
         draw();
         hold_sound(too_small_);
         if (!too_small_) {
             std::int64_t now = now_ms();
-            if (now >= deadline_ms) {
-                // Back from a stop: the time it was stopped is not made up.
-                if (resumed_) clock_reanchor(now);
-                resumed_ = false;
-                return;
-            }
+            if (now >= deadline_ms) return now;
         }
         sleep_until(too_small_ ? -1 : deadline_ms);
     }
 }
 
-void TerminalHost::wait_for_key() {
+void TerminalHost::wait_for_input() {
     for (;;) {
         read_terminal();
         draw();
         hold_sound(too_small_);
-        if (!too_small_ && !keys_.empty()) return deliver_keys();
+        if (!too_small_ && !keys_.empty()) return;
         sleep_until(key_decoder_deadline(decoder_));
     }
+}
+
+void TerminalHost::wait_for_key() {
+    wait_for_input();
+    deliver_keys();
+}
+
+void TerminalHost::read_input() {
+    read_terminal();
+}
+
+bool TerminalHost::take_input(int& pc_key, std::string& bytes) {
+    if (too_small_ || keys_.empty()) return false;
+    pc_key = keys_.front().pc_key;
+    bytes = std::move(keys_.front().bytes);
+    keys_.pop_front();
+    return true;
 }
 
 void TerminalHost::poll_keys() {

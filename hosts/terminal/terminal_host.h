@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/record/live_host.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
-#include "platform/host.h"
 
-class TerminalHost : public Host {
+class TerminalHost : public LiveHost {
   public:
     TerminalHost();
     // Raw keys, the alternate screen, the signal handlers and the sound device; false with a
@@ -48,6 +48,13 @@ class TerminalHost : public Host {
 
     // The colours the terminal is drawn in, for what is printed after the game.
     ColourMode colour_mode() const { return shown_.mode; }
+
+    // For recording and replay: the keys one at a time, each when the caller decides, and
+    // waits that leave the game's clock to the caller.
+    std::int64_t wait_live_until(std::int64_t deadline_ms) override;
+    void wait_for_input() override;
+    void read_input() override;
+    bool take_input(int& pc_key, std::string& bytes) override;
 
   private:
     void probe_width();

@@ -1,0 +1,199 @@
+#include "apps/q7_proof_replay.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/start.h"
+#include "goals/proof_check.h"
+#include "hosts/headless/headless.h"
+#include "platform/pc.h"
+#include "platform/sjis.h"
+
+namespace {
+
+constexpr int STATUS_NOT_REACHED = 1;
+constexpr int STATUS_BAD_RECORDING = 2;
+// A recording of days of play is a few megabytes; a proof file a few hundred bytes.
+constexpr std::uintmax_t RECORDING_MAX_BYTES = 256u << 20;
+constexpr std::uintmax_t PROOF_MAX_BYTES = 1u << 20;
+
+bool read_bounded(const std::string& path, std::uintmax_t limit, std::string& bytes,
+                  std::string& why) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        why = "cannot be read: not a file";
+        return false;
+    }
+    if (std::filesystem::file_size(path, code) > limit) {
+        why = "is too large";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        why = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// Every file the game wrote in its folder, each version once, seen between keys: a later award
+// of the same goal replaces a file, and the proof asked about may be the earlier one.
+struct Written {
+    std::string name, bytes;
+};
+struct FolderWatch {
+    std::filesystem::path folder;
+    struct Seen {
+        std::string name;
+        ino_t inode;
+        off_t size;
+        long long mtime_ns;
+    };
+    std::vector<Seen> seen;
+    std::vector<Written> written;
+
+    void look() {
+        std::error_code code;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+            std::string name = entry.path().filename().string();
+            if (name.empty() || name[0] == '.') continue; // a file still being written
+            struct stat st {};
+            if (stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            Seen now{name, st.st_ino, st.st_size,
+                     static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+            bool known = false;
+            for (Seen& s : seen)
+                if (s.name == name) {
+                    known =
+                        s.inode == now.inode && s.size == now.size && s.mtime_ns == now.mtime_ns;
+                    s = now;
+                }
+            if (known) continue;
+            if (std::none_of(seen.begin(), seen.end(),
+                             [&](const Seen& s) { return s.name == name; }))
+                seen.push_back(now);
+            std::string bytes, why;
+            if (!read_bounded(entry.path().string(), PROOF_MAX_BYTES, bytes, why)) continue;
+            bool have = false;
+            for (const Written& w : written) have = have || (w.name == name && w.bytes == bytes);
+            if (!have) written.push_back({name, bytes});
+        }
+    }
+};
+
+// The game's time of a proof's moment, from the clock the recording starts at.
+std::string game_time(const ProofMoment& m, std::time_t start) {
+    std::tm fields{};
+    fields.tm_year = m.year - 1900;
+    fields.tm_mon = m.month - 1;
+    fields.tm_mday = m.day;
+    fields.tm_hour = m.hour;
+    fields.tm_min = m.minute;
+    fields.tm_sec = m.second;
+    fields.tm_isdst = -1;
+    long long seconds = static_cast<long long>(std::mktime(&fields) - start);
+    if (seconds < 0) seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
+// A file name as a person reads it: no control character reaches the terminal.
+std::string shown(const std::string& name) {
+    std::string text;
+    for (char c : name) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return text;
+}
+
+} // namespace
+
+int replay_proofs(int argc, char** argv) {
+    if (argc < 4) {
+        std::fputs("usage: q7-proof --replay RECORDING PROOF...\n"
+                   "Plays the recording and says of each proof file whether it writes exactly "
+                   "that file;\nexit status 0 when it writes them all.\n",
+                   stderr);
+        return STATUS_BAD_RECORDING;
+    }
+    const std::string recording = argv[2];
+    std::string text, why;
+    if (!read_bounded(recording, RECORDING_MAX_BYTES, text, why)) {
+        std::fprintf(stderr, "q7-proof: the recording %s %s\n", shown(recording).c_str(),
+                     why.c_str());
+        return STATUS_BAD_RECORDING;
+    }
+    if (!text.starts_with(RECORDING_MARK)) {
+        std::fprintf(stderr, "q7-proof: %s is not a recording: its first line is not '%sVERSION'\n",
+                     shown(recording).c_str(), std::string(RECORDING_MARK).c_str());
+        return STATUS_BAD_RECORDING;
+    }
+    HeadlessHost host(0);
+    ScriptSetup setup;
+    std::string error;
+    if (!load_script(text, host, error, nullptr, &setup)) {
+        std::fprintf(stderr, "q7-proof: %s: %s\n", shown(recording).c_str(), shown(error).c_str());
+        return STATUS_BAD_RECORDING;
+    }
+    host.set_calendar_start(setup.clock);
+    if (setup.has_offset) use_utc_offset(setup.offset_s);
+
+    // The proofs are read before the game runs, from where they were named.
+    std::vector<std::string> proofs(static_cast<std::size_t>(argc - 3));
+    std::vector<std::string> unreadable(proofs.size());
+    for (int i = 3; i < argc; ++i)
+        if (!read_bounded(argv[i], PROOF_MAX_BYTES, proofs[static_cast<std::size_t>(i - 3)], why))
+            unreadable[static_cast<std::size_t>(i - 3)] = why;
+
+    // The game writes its proofs into a folder of its own, so none of the player's is touched.
+    std::error_code code;
+    const std::filesystem::path before = std::filesystem::current_path(code);
+    std::string folder = (std::filesystem::temp_directory_path(code) / "q7-proof-XXXXXX").string();
+    if (code || !mkdtemp(folder.data())) {
+        std::fputs("q7-proof: cannot make a folder to replay in\n", stderr);
+        return STATUS_BAD_RECORDING;
+    }
+    FolderWatch watch{folder, {}, {}};
+    std::filesystem::current_path(folder, code);
+    if (!code) {
+        std::vector<std::string> arguments;
+        for (const std::string& argument : setup.args) arguments.push_back(utf8_to_sjis(argument));
+        host.on_key_request = [&watch] { watch.look(); };
+        run_headless(host, [&arguments] { program_start(arguments); });
+        set_host(nullptr);
+        watch.look();
+    }
+    std::filesystem::current_path(before, code);
+    std::filesystem::remove_all(folder, code);
+
+    bool all = true;
+    for (std::size_t i = 0; i < proofs.size(); ++i) {
+        const std::string name = shown(argv[i + 3]);
+        if (!unreadable[i].empty()) {
+            all = false;
+            std::printf("%s: NOT reached: the file %s\n", name.c_str(), unreadable[i].c_str());
+            continue;
+        }
+        const Written* match = nullptr;
+        for (const Written& w : watch.written)
+            if (w.bytes == proofs[i]) match = &w;
+        if (!match) {
+            all = false;
+            std::printf("%s: NOT reached by this recording\n", name.c_str());
+            continue;
+        }
+        ProofReading reading = check_proof(match->bytes, match->name);
+        std::printf("%s: reached by play in %s at %s of the game\n", name.c_str(),
+                    shown(recording).c_str(), game_time(reading.moment, setup.clock).c_str());
+    }
+    return all ? 0 : STATUS_NOT_REACHED;
+}

@@ -1,0 +1,43 @@
+// The recorder: while a game runs, the q7-sim script that plays it again exactly.
+//
+// First the line naming this program's version, then the clock at the start and the game's
+// arguments, then for every key handed to the PC the `wait` since the game took the key before
+// (left out when 0) and the key's own line, and at the end the wait for which the game ran on
+// after its last key. Each key's lines go out in one write as it is handed over, and while no
+// key comes the time the game has run on goes out as a `wait` every second or so (waits add up
+// until the next key), so that a game cut off by a signal or a crash leaves a recording that
+// plays up to the moment it stopped.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless.h"
+
+struct Recorder {
+    int fd = -1;
+    std::string path;
+    std::string error; // the first write that failed, said for a person; empty while all went
+    long keys = 0;
+    std::int64_t wait_written_ms = 0; // of the wait before the next key, what is written already
+};
+
+// How much time without a key goes out in one `wait` while the game runs on.
+constexpr std::int64_t RECORDER_WAIT_STEP_MS = 1000;
+
+// Creates (or empties) `path` and writes the recording's first lines. False with the reason in
+// `recorder.error` when the file cannot be made.
+bool recorder_open(Recorder& recorder, const std::string& path, std::time_t clock,
+                   const std::vector<std::string>& game_arguments);
+// One key handed to the PC, `wait_ms` after the game took the key before it.
+void recorder_key(Recorder& recorder, std::int64_t wait_ms, const ScriptKey& key);
+// The game has run on `wait_ms` since it took its last key: written when a step has passed.
+void recorder_time(Recorder& recorder, std::int64_t wait_ms);
+// The game ended by itself `wait_ms` after it took its last key.
+void recorder_end(Recorder& recorder, std::int64_t wait_ms);
+void recorder_close(Recorder& recorder);
+
+// The recording's first lines, as recorder_open writes them.
+std::string recording_header(std::time_t clock, const std::vector<std::string>& game_arguments);

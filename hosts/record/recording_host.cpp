@@ -1,0 +1,76 @@
+#include "hosts/record/recording_host.h"
+
+#include <algorithm>
+
+#include "platform/beeper.h"
+#include "platform/keyboard.h"
+
+RecordingHost::RecordingHost(LiveHost& live, std::time_t calendar_start, Recorder* recorder)
+    : live_(live), calendar_start_(calendar_start), recorder_(recorder), offset_(live.now_ms()) {}
+
+std::time_t RecordingHost::calendar_now() {
+    return calendar_start_ + static_cast<std::time_t>(now_ / 1000);
+}
+
+void RecordingHost::beeper_changed(const BeeperEvent& event) {
+    BeeperEvent live_event = event;
+    live_event.time_ms = event.time_ms + offset_;
+    live_.beeper_changed(live_event);
+}
+
+void RecordingHost::wait_until(std::int64_t deadline_ms) {
+    const std::int64_t live_deadline = deadline_ms + offset_;
+    const std::int64_t live_now = live_.wait_live_until(live_deadline);
+    now_ = std::max(now_, deadline_ms);
+    // Timed from the last byte taken: while a key's bytes are still queued, that moment is not
+    // known yet.
+    if (recorder_ && keyboard().queue.empty())
+        recorder_time(*recorder_, now_ - keyboard().last_taken_ms);
+    const std::int64_t late = live_now - live_deadline;
+    if (late > STALL_MS) offset_ += late;
+}
+
+void RecordingHost::hand_over(int pc_key, const std::string& bytes) {
+    ScriptKey key;
+    key.pc_key = pc_key;
+    key.bytes = bytes;
+    if (recorder_) recorder_key(*recorder_, now_ - keyboard().last_taken_ms, key);
+    if (pc_key)
+        keyboard_press_pc_key(pc_key);
+    else
+        keyboard_type(bytes);
+    looked_ = false;
+}
+
+void RecordingHost::wait_for_key() {
+    int pc_key = 0;
+    std::string bytes;
+    live_.read_input();
+    while (!live_.take_input(pc_key, bytes)) live_.wait_for_input();
+    // The key reaches the game when it came, or at once if it was typed ahead; never at the
+    // moment of an earlier look that found nothing.
+    std::int64_t at = std::max(now_, live_.now_ms() - offset_);
+    if (looked_) at = std::max(at, looked_at_ + 1);
+    now_ = at;
+    // The game waited for this key: it goes on from the moment the key came.
+    offset_ = live_.now_ms() - now_;
+    hand_over(pc_key, bytes);
+}
+
+void RecordingHost::poll_keys() {
+    live_.read_input();
+    int pc_key = 0;
+    std::string bytes;
+    if ((!looked_ || now_ > looked_at_) && live_.take_input(pc_key, bytes)) {
+        hand_over(pc_key, bytes);
+        return;
+    }
+    looked_ = true;
+    looked_at_ = now_;
+}
+
+void RecordingHost::game_ended() {
+    // One millisecond more, so that a replay looking at the keyboard at the very end still
+    // finds time left and lets the game end by itself, as it did.
+    if (recorder_) recorder_end(*recorder_, now_ - keyboard().last_taken_ms + 1);
+}
