@@ -95,6 +95,12 @@ expect_ended() {
 # character two, its second column blank on a terminal that draws it one column wide.
 at_column() {
     capture
+    seen_at_column "$@"
+}
+
+# seen_at_column ROW COLUMN TEXT: the same, on the pane as it was last captured (a screen that
+# stands only a moment is checked whole on the one capture that found it).
+seen_at_column() {
     if ! command -v python3 >/dev/null 2>&1; then
         grep -qF -- "$3" "$work/screen"
         return

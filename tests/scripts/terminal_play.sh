@@ -5,9 +5,10 @@ source "$(dirname "$0")/terminal_lib.bash" "$@"
 
 title_and_banner() {
     local size=$1
-    wait_for "ＲＯＵＬＥＴＴＥ" 20 || fail "$size: no title"
-    at_column 11 27 "ＲＯＵＬＥＴＴＥ  ＧＡＭＥ" || fail "$size: title line 1"
-    at_column 13 27 "ＺＯＲＶＡＮＥ" || fail "$size: title line 2"
+    # The title stands for a moment only: both lines are checked on the capture that found it.
+    wait_for "ＺＯＲＶＡＮＥ" 20 || fail "$size: no title"
+    seen_at_column 11 27 "ＲＯＵＬＥＴＴＥ  ＧＡＭＥ" || fail "$size: title line 1"
+    seen_at_column 13 27 "ＺＯＲＶＡＮＥ" || fail "$size: title line 2"
     wait_for "Q7.EXE" 20 || fail "$size: no banner"
     at_column 1 2 "ルーレットゲーム (ゾルヴェイン) Q7.EXE" || fail "$size: banner"
 }
