@@ -9,6 +9,11 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 : "${1:?usage: $0 BUILD_DIR}"
+# Its builds are its own: under the sanitizers' suite they would only be made a second time.
+if grep -qs '^Q7_SANITIZE:BOOL=ON' "$1/CMakeCache.txt"; then
+    echo "SKIP: the clean Release builds and the install are checked by the plain suite"
+    exit 0
+fi
 
 fail() {
     echo "FAIL: $*"
