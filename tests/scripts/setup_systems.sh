@@ -68,10 +68,18 @@ cat "$SYSTEM/uid"
 EOF
 chmod +x "$tools"/dpkg-query "$tools"/apt-get "$tools"/apt-cache "$tools"/clang "$tools"/id
 
-# The packages setup asks for, as its own list has them.
-mapfile -t wanted < <(sed -n '/^packages=(/,/^)/p' "$setup" | sed '1d;$d' | tr -s ' ' '\n' | sed '/^$/d')
+# The packages setup asks for, as its own list has them: all of them, and those it can do
+# without (marked "?").
+mapfile -t entries < <(sed -n '/^packages=(/,/^)/p' "$setup" | sed '1d;$d' | tr -d '"' |
+    tr -s ' ' '\n' | sed '/^$/d')
+wanted=() optional=()
+for entry in "${entries[@]}"; do
+    wanted+=("${entry%\?}")
+    [ "$entry" = "${entry%\?}" ] || optional+=("${entry%\?}")
+done
 [ ${#wanted[@]} -gt 3 ] || fail "cannot read the package list of scripts/setup"
 for p in "${wanted[@]}"; do
+    [[ "$p" =~ ^[a-z0-9][a-z0-9+.-]*$ ]] || fail "scripts/setup's list holds no package name: $p"
     [[ "$p" =~ -[0-9]+(\.[0-9]+)?(-|$) ]] && fail "scripts/setup names a versioned package: $p"
 done
 
@@ -133,6 +141,25 @@ only-versioned 18 libclang-rt-18-dev,libclang-rt-17-dev libclang-rt-18-dev
 default-for-another-clang 19 libclang-rt-dev=libclang-rt-16-dev,libclang-rt-16-dev,libclang-rt-19-dev libclang-rt-19-dev
 no-runtime 20 libclang-rt-dev=libclang-rt-19-dev,libclang-rt-19-dev none
 EOF
+
+# A system that packages none of what the tests can do without: the rest installed, and one
+# line naming what is not.
+if [ ${#optional[@]} -gt 0 ]; then
+    system without-extras 19 libclang-rt-dev=libclang-rt-19-dev libclang-rt-19-dev
+    for p in "${optional[@]}"; do rm "$SYSTEM/cache/$p"; done
+    run_setup
+    expect without-extras 0
+    quiet without-extras
+    for p in "${wanted[@]}"; do
+        if [[ " ${optional[*]} " == *" $p "* ]]; then
+            ! grep -q -- " $p\( \|$\)" "$SYSTEM/calls" || fail "without-extras: tried to install $p"
+        else
+            installs without-extras "$p"
+        fi
+    done
+    [ "$(grep -c "^Not packaged here: ${optional[*]} " "$SYSTEM/out")" = 1 ] ||
+        fail "without-extras: want one line naming ${optional[*]}: $(cat "$SYSTEM/out")"
+fi
 
 # A system set up already: nothing said, apt never called.
 system ready 14 libclang-rt-dev=libclang-rt-14-dev libclang-rt-14-dev
