@@ -126,6 +126,9 @@ for option in $("$prefix/bin/q7-sim" --no-such-option 2>&1 </dev/null | options_
     [ "$option" = --no-such-option ] && continue
     grep -qE -- "^ +$option( |$)" "$work/q7-sim.txt" || fail "q7-sim(6) does not describe $option"
 done
+for option in $("$prefix/bin/q7-proof" 2>&1 </dev/null | options_of); do
+    grep -qE -- "^ +$option( |$)" "$work/q7-proof.txt" || fail "q7-proof(6) does not describe $option"
+done
 
 # The desktop entry: valid, and starting an installed program in its window.
 desktop=$prefix/share/applications/q7.desktop
