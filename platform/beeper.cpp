@@ -10,7 +10,7 @@ Beeper the_beeper;
 
 void record(bool on, int hz) {
     BeeperEvent event{logical_now_ms(), on, hz, the_beeper.divisor};
-    the_beeper.timeline.push_back(event);
+    if (host().keeps_records()) the_beeper.timeline.push_back(event);
     host().beeper_changed(event);
 }
 } // namespace

@@ -36,7 +36,8 @@ void silence();
 struct Beeper {
     bool on = false;
     int divisor = BEEPER_MAX_DIVISOR;
-    // Every event since the PC was reset (or since a host last took them).
+    // Every event since the PC was reset (or since a host last took them), on a host that
+    // keeps records; empty on the others.
     std::vector<BeeperEvent> timeline;
 };
 Beeper& beeper();

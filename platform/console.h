@@ -101,6 +101,8 @@ struct Console {
     // A lead byte waiting for its trail byte, per route.
     int stream_lead = -1;
 
+    // Every announcement since the PC was reset (or since a host last took them), on a host
+    // that keeps records; each is handed to the host as it is made in any case.
     std::vector<Announcement> announcements;
     std::string announcing; // invisible text being collected
     int announce_column = 0, announce_row = 0;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/console_cells.h"
+#include "platform/host.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -34,9 +35,12 @@ void flush_announcement() {
     if (k.announcing.empty()) return;
     std::size_t first = k.announcing.find_first_not_of(' ');
     std::size_t last = k.announcing.find_last_not_of(' ');
-    if (first != std::string::npos)
-        k.announcements.push_back({logical_now_ms(), k.announcing.substr(first, last - first + 1),
-                                   k.announce_column, k.announce_row});
+    if (first != std::string::npos) {
+        Announcement news{logical_now_ms(), k.announcing.substr(first, last - first + 1),
+                          k.announce_column, k.announce_row};
+        host().announced(news);
+        if (host().keeps_records()) k.announcements.push_back(std::move(news));
+    }
     k.announcing.clear();
 }
 

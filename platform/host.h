@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <ctime>
 
-struct BeeperEvent; // platform/beeper.h
+struct BeeperEvent;  // platform/beeper.h
+struct Announcement; // platform/console.h
 
 struct Host {
     virtual ~Host() = default;
@@ -24,6 +25,13 @@ struct Host {
     virtual std::time_t calendar_now() = 0;
     // Every beeper event, as it happens.
     virtual void beeper_changed(const BeeperEvent&) {}
+    // Every announcement, as it is made.
+    virtual void announced(const Announcement&) {}
+    // Whether the PC keeps a record of all it did for someone to read later: the beeper's
+    // timeline and the console's announcements, which tests and tools look at after the game.
+    // A host that plays and draws them as they come keeps nothing, so that a game of any
+    // length holds no more memory than its first round.
+    virtual bool keeps_records() const { return false; }
     // A file is being written through a temporary file beside it, from `file_write_begins`
     // until `file_write_ends`: a host that can end the program at any moment holds the end off
     // meanwhile, so that the folder is left as it was or with the whole new file.

@@ -51,6 +51,11 @@ class HeadlessHost : public Host {
     std::int64_t next_key_due() const;
     std::size_t keys_delivered() const { return next_; }
 
+    // Records kept for reading after the game (the beeper's timeline, the announcements), as
+    // tests want them; off, the PC keeps nothing, as on the real hosts.
+    void set_keep_records(bool keep) { keep_records_ = keep; }
+    bool keeps_records() const override { return keep_records_; }
+
     std::int64_t now_ms() override { return now_; }
     void wait_until(std::int64_t deadline_ms) override;
     void wait_for_key() override;
@@ -65,6 +70,7 @@ class HeadlessHost : public Host {
     int end_wait_ms_ = 0;
     std::int64_t time_limit_ms_ = 0;
     std::int64_t now_ = 0;
+    bool keep_records_ = true;
     std::time_t calendar_start_;
 };
 

@@ -407,9 +407,19 @@ void TerminalHost::read_terminal() {
     queue_keys(decoded);
 }
 
+void TerminalHost::announced(const Announcement& news) {
+    news_.push_back(news);
+}
+
+// Announcements go out with the frame after them; those made while none can be drawn are
+// dropped with the screen they were read from, which is drawn afresh.
 void TerminalHost::draw() {
-    if (!terminal_taken) return; // stopped in the background: nothing may be written
+    if (!terminal_taken) { // stopped in the background: nothing may be written
+        news_.clear();
+        return;
+    }
     if (too_small_) {
+        news_.clear();
         if (notice_shown_) return;
         render_too_small(shown_, frame_);
         write_all(frame_.data(), frame_.size());
@@ -418,8 +428,8 @@ void TerminalHost::draw() {
     }
     if (redraw_) shown_.known = false;
     redraw_ = false;
-    render_frame(shown_, console(), console().announcements, frame_);
-    console().announcements.clear();
+    render_frame(shown_, console(), news_, frame_);
+    news_.clear();
     if (!frame_.empty()) write_all(frame_.data(), frame_.size());
 }
 

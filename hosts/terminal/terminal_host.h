@@ -42,6 +42,7 @@ class TerminalHost : public LiveHost {
     void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
+    void announced(const Announcement& news) override;
     // The end signals wait while a file is being written, and take effect as soon as it is.
     void file_write_begins() override;
     void file_write_ends() override;
@@ -72,6 +73,7 @@ class TerminalHost : public LiveHost {
     std::int64_t start_ns_ = 0;
     KeyDecoder decoder_;
     std::deque<TermKey> keys_;
+    std::vector<Announcement> news_; // made since the last frame, drawn in the next
     ShownScreen shown_;
     std::string frame_;
     int columns_ = SCREEN_COLUMNS, rows_ = SCREEN_ROWS;
