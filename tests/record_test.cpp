@@ -197,7 +197,8 @@ class FakeLiveHost : public LiveHost {
     }
 
     std::int64_t now_ms() override { return wall_; }
-    std::time_t calendar_now() override { return 0; } // the recording host keeps the calendar
+    std::time_t calendar_now() override { return 0; }    // the recording host keeps the calendar
+    bool keeps_records() const override { return true; } // the test reads them after the run
     void wait_until(std::int64_t) override { ADD_FAILURE() << "the game's clock is not ours"; }
     std::int64_t wait_live_until(std::int64_t deadline_ms) override {
         wall_ = std::max(wall_, deadline_ms) + lateness();

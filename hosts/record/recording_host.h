@@ -31,6 +31,9 @@ class RecordingHost : public Host {
     void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
+    // Announcements are the live host's to show, and its records the ones kept.
+    void announced(const Announcement& news) override { live_.announced(news); }
+    bool keeps_records() const override { return live_.keeps_records(); }
     void file_write_begins() override { live_.file_write_begins(); }
     void file_write_ends() override { live_.file_write_ends(); }
 

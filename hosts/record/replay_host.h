@@ -22,6 +22,9 @@ class ReplayHost : public HeadlessHost {
     void wait_for_key() override;
     void poll_keys() override;
     void beeper_changed(const BeeperEvent& event) override;
+    // Announcements are the live host's to show, and its records the ones kept.
+    void announced(const Announcement& news) override { live_.announced(news); }
+    bool keeps_records() const override { return live_.keeps_records(); }
     void file_write_begins() override { live_.file_write_begins(); }
     void file_write_ends() override { live_.file_write_ends(); }
 
