@@ -2,8 +2,11 @@
 // beeper's events and the announcements are heard as they happen and kept nowhere.
 #include "tests/bench.h"
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator counts what it holds (its header does not come with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
