@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/beeper.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 
 RecordingHost::RecordingHost(LiveHost& live, std::time_t calendar_start, Recorder* recorder)
@@ -27,7 +28,7 @@ void RecordingHost::wait_until(std::int64_t deadline_ms) {
     if (recorder_ && keyboard().queue.empty())
         recorder_time(*recorder_, now_ - keyboard().last_taken_ms);
     const std::int64_t late = live_now - live_deadline;
-    if (late > STALL_MS) offset_ += late;
+    if (late > CLOCK_MAX_BEHIND_MS) offset_ += late;
 }
 
 void RecordingHost::hand_over(int pc_key, const std::string& bytes) {

@@ -7,7 +7,9 @@
 // keys. A key goes to the PC only when the game asks for one and the PC's queue is empty, one
 // key at a time, as the headless host hands out scripted keys; and never at a look at the
 // keyboard made at the same moment of the game as an earlier look that found nothing, since a
-// replay would have handed it over at that earlier look.
+// replay would have handed it over at that earlier look. Real time that runs more than
+// CLOCK_MAX_BEHIND_MS ahead of the game's (a suspension, a terminal too small to play in, a
+// machine too busy) is not made up: the game goes on from the present instead of racing.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,6 @@
 
 #include "hosts/record/live_host.h"
 #include "hosts/record/recorder.h"
-
-// How far real time may run ahead of the game's (a suspension, a terminal too small to play
-// in, a machine too busy) before the game goes on from the present instead of racing.
-constexpr std::int64_t STALL_MS = 250;
 
 class RecordingHost : public Host {
   public:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "hosts/record/recording_host.h"
 #include "platform/beeper.h"
+#include "platform/clock.h"
 
 ReplayHost::ReplayHost(LiveHost& live, std::time_t calendar_start, double speed)
     : HeadlessHost(calendar_start), live_(live), speed_(speed), offset_(live.now_ms()) {}
@@ -24,7 +24,7 @@ void ReplayHost::pace_to(std::int64_t game_ms) {
     const std::int64_t deadline = live_time(game_ms);
     const std::int64_t late = live_.wait_live_until(deadline) - deadline;
     stop_on_key();
-    if (late > STALL_MS) offset_ += late;
+    if (late > CLOCK_MAX_BEHIND_MS) offset_ += late;
 }
 
 void ReplayHost::wait_until(std::int64_t deadline_ms) {
