@@ -33,7 +33,8 @@ bool load_recording(const std::string& path, ReplayHost& host, ScriptSetup& setu
                     std::string& error) {
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code)) {
-        error = "cannot read the recording " + path + ": not a file";
+        error = "cannot read the recording " + path + ": " +
+                (std::filesystem::exists(path, code) ? "not a file" : "no such file");
         return false;
     }
     if (std::filesystem::file_size(path, code) > RECORDING_MAX_BYTES) {

@@ -29,7 +29,8 @@ bool read_bounded(const std::string& path, std::uintmax_t limit, std::string& by
                   std::string& why) {
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code)) {
-        why = "cannot be read: not a file";
+        why = std::string("cannot be read: ") +
+              (std::filesystem::exists(path, code) ? "not a file" : "no such file");
         return false;
     }
     if (std::filesystem::file_size(path, code) > limit) {

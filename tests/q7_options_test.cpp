@@ -69,6 +69,15 @@ TEST(Q7Options, BadOptionsAreNamed) {
         {{"--window", "--colour", "1"}, "unknown option --colour"},
         {{"--window=yes"}, "--window takes no value"},
         {{"--unknown=3"}, "unknown option --unknown"},
+        // Recording and replaying: one at a time, and a replay's game is the recording's.
+        {{"--record"}, "--record needs FILE"},
+        {{"--record="}, "needs the name of the file"},
+        {{"--record", "a.q7rec", "--replay", "b.q7rec"}, "do not go together"},
+        {{"--replay", "b.q7rec", "たろう"}, "takes the game's arguments from the recording"},
+        {{"--speed", "2"}, "--speed goes with --replay"},
+        {{"--replay", "b.q7rec", "--speed", "0"}, "a number from 0.01 to 1000, not '0'"},
+        {{"--replay", "b.q7rec", "--speed", "fast"}, "not 'fast'"},
+        {{"--replay", "b.q7rec", "--speed=1e9"}, "not '1e9'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -76,6 +85,18 @@ TEST(Q7Options, BadOptionsAreNamed) {
         EXPECT_FALSE(p.ok);
         EXPECT_NE(p.error.find(c.in_error), std::string::npos) << p.error;
     }
+}
+
+TEST(Q7Options, RecordAndReplayTakeTheirFiles) {
+    Parsed record = parse({"--record", "game.q7rec", "たろう"});
+    ASSERT_TRUE(record.ok) << record.error;
+    EXPECT_EQ(record.options.record_path, "game.q7rec");
+    EXPECT_EQ(record.options.game_arguments, Words{"たろう"});
+    Parsed replay = parse({"--replay=game.q7rec", "--speed", "2.5"});
+    ASSERT_TRUE(replay.ok) << replay.error;
+    EXPECT_EQ(replay.options.replay_path, "game.q7rec");
+    EXPECT_DOUBLE_EQ(replay.options.speed, 2.5);
+    EXPECT_TRUE(replay.options.game_arguments.empty());
 }
 
 TEST(Q7Options, HelpListsEveryOptionAndVersionIsTheProjects) {
