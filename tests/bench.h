@@ -34,7 +34,7 @@ struct Bench {
     }
 
     // Runs `body` on a freshly reset PC: the game's exit status, 3 when the keys ran out,
-    // 0 when `game` returned.
+    // 0 when `body` returned.
     int run(const std::function<void()>& body) {
         title_state() = TitleState{}; // every run plays the title from its first step
         return run_headless(host, body);

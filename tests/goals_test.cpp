@@ -1,5 +1,4 @@
 // The money goals: which check reaches which tier, once per player, in slot order.
-// The bench first: its run() has a parameter named like the game's record.
 #include "tests/bench.h"
 
 #include <cstring>

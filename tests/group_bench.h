@@ -2,7 +2,6 @@
 // ready without registration.
 #pragma once
 
-// The bench first: its `run` names its argument `game`, which would shadow the game's record.
 #include "tests/bench.h"
 
 #include <cstring>

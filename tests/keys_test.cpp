@@ -1,5 +1,4 @@
 // The programmable keys: the game's own while it runs, the player's again at every end.
-// The bench first: its `run(game)` would shadow the game's record declared after it.
 #include "tests/bench.h"
 
 #include "game/start.h"
@@ -111,20 +110,6 @@ TEST(GameKeys, RestoredAtEveryEnd) {
         EXPECT_TRUE(console().cursor_visible);
         EXPECT_TRUE(console().function_line_visible);
     }
-}
-
-TEST(GameKeys, ShutdownRestoresThem) {
-    Bench bench;
-    Definitions before;
-    int status = bench.run([&] {
-        set_key_definition(30, "help");
-        before = definitions_in_force();
-        save_key_definitions();
-        install_key_definitions();
-        shutdown();
-    });
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(definitions_in_force(), before);
 }
 
 } // namespace

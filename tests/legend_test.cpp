@@ -1,6 +1,11 @@
 // The legend beside the ring: keys and payouts on the right, the goal ladder on the left.
 #include "tests/solo_bench.h"
 
+#include <string>
+#include <vector>
+
+#include "game/payout.h"
+#include "goals/goals.h"
 #include "platform/sjis_literal.h"
 #include "wheel/legend.h"
 #include "wheel/ring.h"
@@ -9,53 +14,92 @@ using namespace solo_bench;
 
 namespace {
 
-struct Line {
-    int column, row;
-    char colour;
-    const char* text; // Shift-JIS
-    int columns;
-};
+// Columns a UTF-8 text covers on the PC's screen: one a Shift-JIS byte.
+std::size_t columns_of(const std::string& utf8) {
+    return utf8_to_sjis(utf8).size();
+}
 
-constexpr Line LEGEND[] = {
-    {67, 3, 'Y', "終了＝ＥＳＣ"_sj, 12},
-    {67, 5, 'G', "的中＝１０倍"_sj, 12},
-    {67, 7, 'G', "１ずれ＝５倍"_sj, 12},
-    {67, 9, 'G', "２ずれ＝２倍"_sj, 12},
-    {67, 11, 'G', "０＝黒穴地獄"_sj, 12},
-    {67, 12, 'G', "\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2", 14},
-    {1, 3, 'M', "\x86\xae８００万円以上"_sj, 16},
-    {1, 4, 'M', "\x86\xb6ミリオネアー"_sj, 14},
-    {1, 6, 'M', "\x86\xae８０億円以上"_sj, 14},
-    {1, 7, 'M', "\x86\xb6ビリオネアー"_sj, 14},
-    {1, 9, 'M', "\x86\xae８兆円以上"_sj, 12},
-    {1, 10, 'M', "\x86\xb6トゥラリオネアー"_sj, 18},
-    {1, 11, 'M', "\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xa2", 18},
-};
+// A whole number in full-width digits.
+std::string full_width(long long number) {
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (char digit : digits) text += FULL_WIDTH_DIGITS[digit - '0'];
+    return sjis_to_utf8(text);
+}
 
-TEST(Legend, OnePlayerLegendStandsBesideTheRingInItsColours) {
-    Bench bench;
-    bench.run([] {});
-    game = GameState{};
-    draw_ring();
-    draw_legend();
-    for (const Line& line : LEGEND) {
-        EXPECT_EQ(bytes_at(line.column, line.row, line.columns), line.text)
-            << line.column << "," << line.row;
-        EXPECT_EQ(colours_at(line.column, line.row, line.columns),
-                  std::string(static_cast<std::size_t>(line.columns), line.colour))
-            << line.column << "," << line.row;
-        // Nothing follows a text on its row's side of the screen.
-        const int end = line.column + line.columns;
-        if (line.column == 1)
-            EXPECT_EQ(Bench::text_at(end, line.row, 20 - end), std::string(20 - end, ' '));
-        else
-            EXPECT_EQ(trimmed(Bench::text_at(end, line.row, 81 - end)), "");
+// An amount of yen as the ladder writes it: in the greatest of 兆, 億 and 万 it is whole in.
+std::string in_japanese_units(double yen) {
+    struct Unit {
+        double size;
+        const char* name;
+    };
+    for (const Unit unit : {Unit{1e12, "兆"}, Unit{1e8, "億"}, Unit{1e4, "万"}}) {
+        const double count = yen / unit.size;
+        if (count >= 1 && count == static_cast<double>(static_cast<long long>(count)))
+            return full_width(static_cast<long long>(count)) + unit.name;
     }
-    EXPECT_EQ(Bench::text_at(67, 5, 12), "的中＝１０倍");
-    EXPECT_EQ(Bench::text_at(1, 3, 16), "┌８００万円以上");
-    // One player: no money summary, no player lines.
-    for (int r = 12; r <= 25; ++r) EXPECT_EQ(trimmed(Bench::text_at(1, r, 20)), "") << r;
-    for (int r = 13; r <= 25; ++r) EXPECT_EQ(trimmed(Bench::text_at(61, r, 20)), "") << r;
+    return full_width(static_cast<long long>(yen));
+}
+
+struct LegendTest : ::testing::Test {
+    Bench bench;
+    // Rows 1..25 of the ring drawn alone, whole and between columns 21 and 60.
+    std::vector<std::string> ring_rows, ring_middles;
+    void SetUp() override {
+        bench.run([] {});
+        game = GameState{};
+        draw_ring();
+        for (int r = 1; r <= SCREEN_ROWS; ++r) {
+            ring_rows.push_back(Bench::row(r));
+            ring_middles.push_back(Bench::text_at(21, r, 40));
+        }
+        draw_legend();
+    }
+};
+
+// What the legend promises is what the round pays: each paying distance at its factor.
+TEST_F(LegendTest, PayoutLinesTellWhatTheRoundPays) {
+    const char* const names[PAYING_DISTANCES] = {"的中＝", "１ずれ＝", "２ずれ＝"};
+    for (int distance = 0; distance < PAYING_DISTANCES; ++distance) {
+        const int row = 5 + 2 * distance;
+        const std::string line =
+            std::string(names[distance]) + full_width(payout_at(distance).factor) + "倍";
+        EXPECT_EQ(trimmed(Bench::text_at(67, row, 14)), line) << "distance " << distance;
+        EXPECT_EQ(colours_at(67, row, static_cast<int>(columns_of(line))),
+                  std::string(columns_of(line), 'G'));
+    }
+    EXPECT_EQ(trimmed(Bench::text_at(67, 11, 14)), "０＝黒穴地獄");
+    EXPECT_EQ(trimmed(Bench::text_at(67, 3, 14)), "終了＝ＥＳＣ");
+    EXPECT_EQ(colours_at(67, 3, 12), std::string(12, 'Y'));
+}
+
+// The ladder names the goals the game awards, each joined to its title by a bracket.
+TEST_F(LegendTest, TheLadderNamesTheGoalsTheGameAwards) {
+    const char* const titles[GOAL_TOP_TIER] = {"ミリオネアー", "ビリオネアー", "トゥラリオネアー"};
+    for (int tier = 1; tier <= GOAL_TOP_TIER; ++tier) {
+        const int row = 3 * tier;
+        const std::string goal = "┌" + in_japanese_units(goal_threshold(tier)) + "円以上";
+        const std::string title = std::string("└") + titles[tier - 1];
+        EXPECT_EQ(trimmed(Bench::text_at(1, row, 20)), goal) << tier;
+        EXPECT_EQ(trimmed(Bench::text_at(1, row + 1, 20)), title) << tier;
+        EXPECT_EQ(colours_at(1, row, static_cast<int>(columns_of(goal))),
+                  std::string(columns_of(goal), 'M'));
+        EXPECT_EQ(colours_at(1, row + 1, static_cast<int>(columns_of(title))),
+                  std::string(columns_of(title), 'M'));
+    }
+    EXPECT_EQ(bytes_at(1, 3, 16), "\x86\xae８００万円以上"_sj) << "the machine's own corner";
+}
+
+// The legend keeps to its two sides: the ring and the banner stay as they were, and with one
+// player nothing stands below the legend.
+TEST_F(LegendTest, OnePlayerLegendKeepsToItsSides) {
+    for (int r = 1; r <= SCREEN_ROWS; ++r) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        EXPECT_EQ(Bench::text_at(21, r, 40), ring_middles[i]) << r;
+        if (r < 3 || r > 12) {
+            EXPECT_EQ(Bench::row(r), ring_rows[i]) << r;
+        }
+    }
     EXPECT_EQ(console().direct_colour, COLOUR_WHITE);
 }
 

@@ -31,13 +31,6 @@ struct RingTest : ::testing::Test {
     }
 };
 
-TEST_F(RingTest, CellsStandWhereThePlanPutsThem) {
-    for (const Place& p : PLAN) {
-        EXPECT_EQ(RING_CELLS[p.cell].column, p.column) << "cell " << p.cell;
-        EXPECT_EQ(RING_CELLS[p.cell].row, p.row) << "cell " << p.cell;
-    }
-}
-
 TEST_F(RingTest, DrawRingPaintsEveryCellTheBallAndTheWindow) {
     game.current_player = 5;
     move_cursor(10, 10);
@@ -79,14 +72,14 @@ TEST_F(RingTest, DrawRingPaintsEveryCellTheBallAndTheWindow) {
 
 TEST_F(RingTest, CellBallAndLabelHelpers) {
     draw_ring();
-    for (int cell : {0, 1, 36}) {
-        draw_ball(cell);
-        EXPECT_EQ(Bench::text_at(RING_CELLS[cell].column, RING_CELLS[cell].row, 2), "●");
-        EXPECT_EQ(colours_at(RING_CELLS[cell].column, RING_CELLS[cell].row, 2), "RR");
+    // The ball goes onto every cell where the plan puts it, and the cell's glyph comes back.
+    for (const Place& p : PLAN) {
+        draw_ball(p.cell);
+        EXPECT_EQ(Bench::text_at(p.column, p.row, 2), "●") << p.cell;
+        EXPECT_EQ(colours_at(p.column, p.row, 2), "RR") << p.cell;
         EXPECT_EQ(console().direct_colour, COLOUR_WHITE);
-        draw_cell(cell);
-        EXPECT_EQ(Bench::text_at(RING_CELLS[cell].column, RING_CELLS[cell].row, 2),
-                  cell == 0 ? "◎" : "○");
+        draw_cell(p.cell);
+        EXPECT_EQ(Bench::text_at(p.column, p.row, 2), p.cell == 0 ? "◎" : "○") << p.cell;
     }
     // Labels keep their leading full-width zero and fill the field.
     struct Label {

@@ -2,7 +2,6 @@
 // spin's ticks and tunes from the beeper timeline, and steering a spin through the clock.
 #pragma once
 
-// The bench first: its run() takes a parameter named like the game's record.
 #include "tests/bench.h"
 
 #include <cstdio>

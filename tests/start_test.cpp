@@ -1,7 +1,5 @@
 // Start-up: the command line read into the game's record, the usage text where it asks for
 // it, and what the screen, keys and beeper go through before the first round.
-//
-// The bench first: its `run(game)` would shadow the game's record declared after it.
 #include "tests/bench.h"
 
 #include <cstring>

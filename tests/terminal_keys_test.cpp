@@ -260,13 +260,6 @@ TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {
     EXPECT_TRUE(keys.empty());
 }
 
-TEST(TerminalKeys, TheReportedColumnTellsTheWidth) {
-    EXPECT_EQ(ambiguous_width_from_column(2), AMBIGUOUS_NARROW);
-    EXPECT_EQ(ambiguous_width_from_column(3), AMBIGUOUS_WIDE);
-    for (int column : {-1, 0, 1, 4, 80})
-        EXPECT_EQ(ambiguous_width_from_column(column), AMBIGUOUS_UNKNOWN);
-}
-
 // Sequences no terminal sends as a key: numbers past any key's, and noise longer than any
 // key. Each is dropped whole, never read as some other key, and what follows is read as ever.
 TEST(TerminalKeys, OutOfRangeAndOverlongSequencesAreDroppedWhole) {

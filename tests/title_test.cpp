@@ -1,6 +1,4 @@
 // The title spiral: where the ball runs, what it leaves behind, and its ticks.
-//
-// The bench first: its `run(game)` would shadow the game's record declared after it.
 #include "tests/bench.h"
 
 #include <set>
