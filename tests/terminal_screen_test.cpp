@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/terminal/renderer.h"
+#include "hosts/terminal/terminal_host.h"
 #include "platform/sjis_literal.h"
 #include "players/panic.h"
 #include "tests/bench.h"
@@ -104,6 +105,10 @@ struct TermModel {
             } else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
                 (n == 38 ? fg : bg) = p[i + 2];
                 i += 2;
+            } else if ((n >= 30 && n <= 37) || (n >= 40 && n <= 47)) {
+                (n < 40 ? fg : bg) = n % 10; // the palette's first eight
+            } else if ((n >= 90 && n <= 97) || (n >= 100 && n <= 107)) {
+                (n < 100 ? fg : bg) = 8 + n % 10; // their bright forms
             } else {
                 faults += "SGR " + std::to_string(n) + "; ";
             }
@@ -720,6 +725,73 @@ TEST_F(TerminalScreenTest, TheFinalScreenKeepsItsRowsAndColours) {
     }
     // Where the terminal knows only the ANSI colours, the heading is bright cyan.
     EXPECT_NE(render_final_text(console(), COLOURS_16).find("\x1b[96m"), std::string::npos);
+}
+
+// Where the terminal knows only the ANSI colours, every PC colour is its bright ANSI colour
+// (black the plain one), as text and as a reversed bar.
+TEST_F(TerminalScreenTest, SixteenColoursAreTheBrightAnsiColours) {
+    struct Case {
+        int colour;
+        int palette; // the terminal's colour number: 8..15 the bright ones
+    };
+    constexpr Case cases[] = {
+        {COLOUR_BLACK, 0}, {COLOUR_BLUE, 12},    {COLOUR_GREEN, 10},  {COLOUR_CYAN, 14},
+        {COLOUR_RED, 9},   {COLOUR_MAGENTA, 13}, {COLOUR_YELLOW, 11}, {COLOUR_WHITE, 15},
+    };
+    clear_window();
+    for (const Case& c : cases) {
+        move_cursor(1, 2 + c.colour);
+        set_text_color(c.colour);
+        print_direct("text bar");
+        for (int column = 6; column <= 8; ++column)
+            console().cells[1 + c.colour][column - 1].reverse = true;
+    }
+    set_text_color(COLOUR_WHITE);
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+    ShownScreen shown;
+    shown.mode = COLOURS_16;
+    frame(shown, term);
+    EXPECT_EQ(term.faults, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const int row = 2 + c.colour;
+        EXPECT_EQ(term.at(1, row).fg, c.palette);
+        EXPECT_EQ(term.at(1, row).bg, 0) << "on black";
+        EXPECT_EQ(term.at(7, row).bg, c.palette) << "the reversed bar";
+    }
+}
+
+// How many colours a terminal is sent, by TERM: the 256-colour cube unless the terminal is
+// known to take only sixteen; inside tmux the cube whatever TERM says.
+TEST(TerminalColours, TermTellsHowManyColoursTheTerminalTakes) {
+    struct Case {
+        const char* term;
+        bool in_tmux;
+        ColourMode mode;
+    };
+    const Case cases[] = {
+        {"xterm-256color", false, COLOURS_256},
+        {"xterm", false, COLOURS_256},
+        {"screen-256color", false, COLOURS_256},
+        {"rxvt-unicode-256color", false, COLOURS_256},
+        {"linux", false, COLOURS_16},
+        {"dumb", false, COLOURS_16},
+        {"ansi", false, COLOURS_16},
+        {"cons25", false, COLOURS_16},
+        {"screen", false, COLOURS_16},
+        {"rxvt", false, COLOURS_16},
+        {"vt100", false, COLOURS_16},
+        {"vt220", false, COLOURS_16},
+        {"screen", true, COLOURS_256},
+        {"linux", true, COLOURS_256},
+        {nullptr, false, COLOURS_16},
+        {nullptr, true, COLOURS_16},
+        {"", false, COLOURS_256},
+        {"xvt", false, COLOURS_256},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colour_mode_for(c.term, c.in_tmux), c.mode)
+            << (c.term ? c.term : "(no TERM)") << (c.in_tmux ? " in tmux" : "");
 }
 
 // A two-cell glyph on the terminal written over in either half, by glyphs of either width,

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
 #include "platform/beeper.h"
@@ -156,18 +157,6 @@ std::int64_t steady_ns() {
         .count();
 }
 
-// Colours of the 256-colour cube look the same on every theme; terminals that lack them get
-// the bright ANSI colours.
-ColourMode colour_mode_for(const char* term) {
-    if (!term) return COLOURS_16;
-    std::string name(term);
-    if (std::getenv("TMUX")) return COLOURS_256; // tmux knows them whatever TERM says
-    if (name == "linux" || name == "dumb" || name == "ansi" || name == "cons25" ||
-        name == "screen" || name == "rxvt" || name.rfind("vt", 0) == 0)
-        return COLOURS_16;
-    return COLOURS_256;
-}
-
 // The modes ENTER changes, and how each is left when the terminal does not tell how it was
 // found: autowrap on, the cursor shown, pastes unbracketed, the normal screen.
 struct FoundMode {
@@ -198,7 +187,29 @@ std::string leave_sequence(const int (&found)[std::size(FOUND_MODES)], bool sync
     return leave;
 }
 
+// Terminals that know only the sixteen ANSI colours, by TERM: the name itself, or (the VT
+// family) its start.
+struct SixteenColourTerm {
+    const char* name;
+    bool by_start;
+};
+constexpr SixteenColourTerm SIXTEEN_COLOUR_TERMS[] = {
+    {"linux", false},  {"dumb", false}, {"ansi", false}, {"cons25", false},
+    {"screen", false}, {"rxvt", false}, {"vt", true},
+};
+
 } // namespace
+
+// Colours of the 256-colour cube look the same on every theme; terminals that lack them get
+// the bright ANSI colours.
+ColourMode colour_mode_for(const char* term, bool in_tmux) {
+    if (!term) return COLOURS_16;
+    if (in_tmux) return COLOURS_256; // tmux knows them whatever TERM says
+    const std::string_view name(term);
+    for (const SixteenColourTerm& known : SIXTEEN_COLOUR_TERMS)
+        if (known.by_start ? name.starts_with(known.name) : name == known.name) return COLOURS_16;
+    return COLOURS_256;
+}
 
 TerminalHost::TerminalHost() : start_ns_(steady_ns()) {}
 
@@ -227,7 +238,7 @@ bool TerminalHost::open(std::string& error) {
     }
     const char* term = std::getenv("TERM");
     decoder_.flavour = key_flavour_for(term);
-    shown_.mode = colour_mode_for(term);
+    shown_.mode = colour_mode_for(term, std::getenv("TMUX") != nullptr);
 
     // Opened before our handlers go in, so that ours are the ones in force.
     sound_ = sound_device_open();

@@ -27,6 +27,10 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
 
+// How many colours a terminal takes, by its TERM (nullptr: none set) and whether it runs
+// inside tmux.
+ColourMode colour_mode_for(const char* term, bool in_tmux);
+
 class TerminalHost : public LiveHost {
   public:
     TerminalHost();
