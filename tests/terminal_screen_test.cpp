@@ -3,6 +3,9 @@
 // its column with its colours either way. Where the width is known to be one cell, the line
 // drawing fills both cells of each glyph. A half of a two-cell glyph left over on the terminal
 // shows in the terminal's own colours until the frame draws it again.
+#include <locale.h>
+#include <wchar.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -17,15 +20,19 @@
 
 namespace {
 
-// Widths as a terminal sees them: East Asian wide and fullwidth characters two cells, ASCII,
-// half-width katakana and control pictures one, everything else "ambiguous", by setting.
+// Widths as a terminal sees them: East Asian wide and fullwidth characters two cells (as the C
+// library's own table has them, not the renderer's), ASCII, half-width katakana and control
+// pictures one, everything else "ambiguous", by setting.
 bool east_asian_wide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6);
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (!utf8) {
+        ADD_FAILURE() << "no C.UTF-8 locale to read widths by";
+        return false;
+    }
+    const locale_t before = uselocale(utf8);
+    const int width = wcwidth(static_cast<wchar_t>(c));
+    uselocale(before);
+    return width == 2;
 }
 bool surely_narrow(char32_t c) {
     return c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x2400 && c <= 0x243F);

@@ -68,8 +68,10 @@ void HeadlessHost::poll_keys() {
     if (keyboard().last_taken_ms + script_[next_].wait_ms <= now_) deliver();
 }
 
-bool parse_calendar(std::string_view text, std::time_t& result) {
-    std::tm fields{};
+namespace {
+
+// The fields of "YYYY-MM-DD HH:MM:SS"; false when the text is not of that form.
+bool read_calendar_fields(std::string_view text, std::tm& fields) {
     int year, month, day, hour, minute, second;
     char tail;
     std::string copy(text);
@@ -78,6 +80,7 @@ bool parse_calendar(std::string_view text, std::time_t& result) {
         return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return false;
+    fields = std::tm{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
     fields.tm_mday = day;
@@ -85,14 +88,28 @@ bool parse_calendar(std::string_view text, std::time_t& result) {
     fields.tm_min = minute;
     fields.tm_sec = second;
     fields.tm_isdst = -1;
+    return true;
+}
+
+// mktime and timegm carry a day or an hour out of range into the next one; a time that does
+// not come back as written is no time of the calendar.
+bool same_time(const std::tm& back, const std::tm& written) {
+    return back.tm_year == written.tm_year && back.tm_mon == written.tm_mon &&
+           back.tm_mday == written.tm_mday && back.tm_hour == written.tm_hour &&
+           back.tm_min == written.tm_min && back.tm_sec == written.tm_sec;
+}
+
+} // namespace
+
+bool parse_calendar(std::string_view text, std::time_t& result) {
+    std::tm written{};
+    if (!read_calendar_fields(text, written)) return false;
+    std::tm fields = written;
     result = std::mktime(&fields);
     if (result == static_cast<std::time_t>(-1)) return false;
-    // mktime carries a day or an hour out of range into the next one; a time that does not
-    // come back as written is no time of the calendar.
     std::tm back{};
     localtime_r(&result, &back);
-    return back.tm_year == year - 1900 && back.tm_mon == month - 1 && back.tm_mday == day &&
-           back.tm_hour == hour && back.tm_min == minute && back.tm_sec == second;
+    return same_time(back, written);
 }
 
 bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has_offset,
@@ -116,25 +133,13 @@ bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has
     }
     if (!has_offset) return parse_calendar(text, result);
     // Read as UTC, then moved by the offset: no time zone of this machine comes into it.
-    std::tm fields{};
-    int year, month, day, hour, minute, second;
-    char tail;
-    std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
-                    &second, &tail) != 6)
-        return false;
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
+    std::tm written{};
+    if (!read_calendar_fields(text, written)) return false;
+    std::tm fields = written;
     std::time_t utc = timegm(&fields);
     std::tm back{};
     gmtime_r(&utc, &back);
-    if (back.tm_year != year - 1900 || back.tm_mon != month - 1 || back.tm_mday != day ||
-        back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
-        return false;
+    if (!same_time(back, written)) return false;
     result = utc - offset_s;
     return true;
 }
