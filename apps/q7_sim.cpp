@@ -2,7 +2,7 @@
 // the sounds go out as text, so that a run can be read, compared and kept.
 //
 //   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] [--script FILE] [--wav FILE]
-//          [--record FILE] [--] [ARGS]
+//          [--record FILE] [--png DIR] [--apng FILE] [--] [ARGS]
 //
 // A script may set the clock and the game's arguments itself (a recording always does); then
 // they are not given here too. --record FILE writes the run as a recording, the keys as they
@@ -10,19 +10,27 @@
 //
 // --wav FILE writes the run's sound, from the PC's start to the run's end, as a 16-bit mono
 // 48 kHz WAV file, rendered as the sound device plays it.
+// --png DIR writes every screen printed as DIR/screen-MS.png, as the PC showed it in dots.
+// --apng FILE writes the whole run as an animated PNG: every screen the game showed, at the
+// wait it was shown, for exactly as long as it stood.
 //
 // Exit status: the game's own (1) when it ends, 3 when the script ran out of keys, 2 for a bad
-// option or script line, or a WAV file that could not be written.
+// option or script line, or a WAV or picture file that could not be written.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
+#include "hosts/pictures/png.h"
+#include "hosts/pixels/pixels.h"
 #include "hosts/record/recorder.h"
 #include "hosts/sound/wav.h"
 #include "platform/pc.h"
@@ -32,7 +40,8 @@ namespace {
 
 constexpr int STATUS_BAD_INPUT = 2;
 constexpr const char* USAGE = "usage: q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] "
-                              "[--script FILE] [--wav FILE] [--record FILE] [--] "
+                              "[--script FILE] [--wav FILE] [--record FILE] [--png DIR] "
+                              "[--apng FILE] [--] "
                               "[GAME ARGUMENTS...]\n";
 
 struct Options {
@@ -44,6 +53,8 @@ struct Options {
     bool from_file = false;
     std::string script_path;
     std::string wav_path;                    // empty: no sound file
+    std::string png_dir;                     // empty: no pictures of the printed screens
+    std::string apng_path;                   // empty: no animation of the run
     std::vector<std::string> game_arguments; // as given, in UTF-8
 };
 
@@ -51,7 +62,33 @@ struct Options {
 // run holds nothing but the screen.
 class SimHost : public HeadlessHost {
   public:
-    SimHost(std::time_t start, const Options& options) : HeadlessHost(start), options_(options) {}
+    SimHost(std::time_t start, const Options& options) : HeadlessHost(start), options_(options) {
+        if (!options.png_dir.empty() || !options.apng_path.empty())
+            image_ = std::make_unique<PixelImage>();
+    }
+
+    // The screen stands as drawn at every wait: that is when the animation gets a frame.
+    void wait_until(std::int64_t deadline_ms) override {
+        take_frame();
+        HeadlessHost::wait_until(deadline_ms);
+    }
+    void wait_for_key() override {
+        take_frame();
+        HeadlessHost::wait_for_key();
+    }
+    void poll_keys() override {
+        take_frame();
+        HeadlessHost::poll_keys();
+    }
+
+    void take_frame() {
+        if (options_.apng_path.empty()) return;
+        render_screen(console(), *image_);
+        animation.add_frame(*image_, now_ms());
+    }
+
+    ApngBuilder animation;
+    std::string picture_error; // the first picture that could not be written
 
     void beeper_changed(const BeeperEvent& event) override {
         // Whatever was announced before this event came first.
@@ -84,10 +121,24 @@ class SimHost : public HeadlessHost {
         if (options_.colours)
             for (int row = 1; row <= SCREEN_ROWS; ++row)
                 std::printf("%s\n", screen_row_colours(row).c_str());
+        if (!options_.png_dir.empty()) write_picture(ms);
+    }
+
+    // DIR/screen-MS.png; a second screen printed at the same time is screen-MS-2.png.
+    void write_picture(std::int64_t ms) {
+        std::string name = "screen-" + std::to_string(ms);
+        for (int n = 2; !written_.insert(name).second; ++n)
+            name = "screen-" + std::to_string(ms) + "-" + std::to_string(n);
+        std::string path = (std::filesystem::path(options_.png_dir) / (name + ".png")).string();
+        render_screen(console(), *image_);
+        if (!write_png_file(path, *image_) && picture_error.empty())
+            picture_error = "cannot write the picture " + path;
     }
 
   private:
     const Options& options_;
+    std::unique_ptr<PixelImage> image_;
+    std::set<std::string> written_;
 };
 
 int bad_input(const std::string& message, bool with_usage = true) {
@@ -110,7 +161,7 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
         } else if (word == "--colours") {
             options.colours = true;
         } else if (word == "--clock" || word == "--script" || word == "--wav" ||
-                   word == "--record") {
+                   word == "--record" || word == "--png" || word == "--apng") {
             if (i + 1 >= argc) {
                 error = word + " needs a value";
                 return false;
@@ -123,6 +174,10 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
                 options.record_path = value;
             } else if (word == "--wav") {
                 options.wav_path = value;
+            } else if (word == "--png") {
+                options.png_dir = value;
+            } else if (word == "--apng") {
+                options.apng_path = value;
             } else {
                 options.from_file = true;
                 options.script_path = value;
@@ -154,6 +209,13 @@ int main(int argc, char** argv) {
         script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     } else {
         script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+
+    if (!options.png_dir.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(options.png_dir, failed);
+        if (!std::filesystem::is_directory(options.png_dir))
+            return bad_input("cannot make the picture folder " + options.png_dir, false);
     }
 
     SimHost host(start, options);
@@ -201,5 +263,11 @@ int main(int argc, char** argv) {
     if (!recorder.error.empty()) return bad_input(recorder.error, false);
     if (!options.wav_path.empty() && !write_wav_file(options.wav_path.c_str(), host.sound, end_ms))
         return bad_input("cannot write the WAV file " + options.wav_path, false);
+    if (!host.picture_error.empty()) return bad_input(host.picture_error, false);
+    if (!options.apng_path.empty()) {
+        host.take_frame(); // the screen as the run left it
+        if (!write_file(options.apng_path, host.animation.finish(end_ms)))
+            return bad_input("cannot write the animation " + options.apng_path, false);
+    }
     return status;
 }

@@ -1,0 +1,341 @@
+// The PC's screen as dots: every kind of glyph held against the font's own bitmaps (read
+// from the font files by the font tools, not by the program's converter), the line drawing
+// joined across cells, the colours and reversed cells.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "hosts/pixels/font.h"
+#include "hosts/pixels/pixels.h"
+#include "platform/pc.h"
+#include "platform/sjis.h"
+
+namespace {
+
+// --- The font as the font tools read it --------------------------------------------------
+
+struct BdfGlyph {
+    int width = 0, height = 0, x = 0, y = 0; // BBX
+    std::vector<std::uint32_t> rows;         // leftmost dot in the top bit of `width` bits
+};
+
+struct BdfFont {
+    int ascent = 0;
+    std::map<int, BdfGlyph> glyphs;
+};
+
+// pcf2bdf turns the installed PCF font into BDF text, which is plain to read.
+bool read_bdf(const std::string& file, BdfFont& font) {
+    std::string command = "pcf2bdf '" + std::string(Q7_FONT_DIR) + "/" + file + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (pclose(pipe) != 0 || text.empty()) return false;
+    std::istringstream in(text);
+    std::string word;
+    int encoding = -1;
+    BdfGlyph glyph;
+    while (in >> word) {
+        if (word == "FONT_ASCENT") {
+            in >> font.ascent;
+        } else if (word == "ENCODING") {
+            in >> encoding;
+        } else if (word == "BBX") {
+            in >> glyph.width >> glyph.height >> glyph.x >> glyph.y;
+        } else if (word == "BITMAP") {
+            glyph.rows.clear();
+            int bits = (glyph.width + 7) / 8 * 8;
+            for (int r = 0; r < glyph.height; ++r) {
+                std::string hex;
+                in >> hex;
+                std::uint32_t v = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+                glyph.rows.push_back(v >> (bits - glyph.width));
+            }
+        } else if (word == "ENDCHAR") {
+            font.glyphs[encoding] = glyph;
+            glyph = BdfGlyph{};
+        }
+    }
+    return font.ascent > 0 && !font.glyphs.empty();
+}
+
+const BdfFont* half_font() {
+    static BdfFont font;
+    static bool ok = read_bdf("shnm8x16r.pcf.gz", font);
+    return ok ? &font : nullptr;
+}
+
+const BdfFont* wide_font() {
+    static BdfFont font;
+    static bool ok = read_bdf("shnmk16.pcf.gz", font);
+    return ok ? &font : nullptr;
+}
+
+// The JIS X 0208 row and cell of a two-byte Shift-JIS code, the font's own numbering.
+int sjis_to_jis(std::uint16_t code) {
+    int lead = code >> 8, trail = code & 0xFF;
+    int row = (lead <= 0x9F ? lead - 0x70 : lead - 0xB0) * 2;
+    if (trail < 0x9F) {
+        --row;
+        trail -= trail >= 0x80 ? 0x20 : 0x1F;
+    } else {
+        trail -= 0x7E;
+    }
+    return row << 8 | trail;
+}
+
+// Dot (x, y) of a glyph placed in its cell the way the X server places it: the baseline at
+// the font's ascent.
+bool bdf_dot(const BdfFont& font, const BdfGlyph& g, int x, int y) {
+    int top = font.ascent - (g.height + g.y);
+    int gx = x - g.x, gy = y - top;
+    if (gx < 0 || gy < 0 || gx >= g.width || gy >= g.height) return false;
+    return (g.rows[static_cast<std::size_t>(gy)] >> (g.width - 1 - gx)) & 1;
+}
+
+// --- The screen ------------------------------------------------------------------------------
+
+// Text written through the PC's console at (column, row) in a colour: straight into the cells,
+// or reversed through the console device.
+void write_at(int column, int row, const std::string& utf8, int colour = COLOUR_WHITE,
+              bool reverse = false) {
+    move_cursor(column, row);
+    if (!reverse) {
+        set_text_color(colour);
+        console_write_direct(utf8_to_sjis(utf8));
+        return;
+    }
+    static constexpr int ANSI[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+    std::string attributes = "\x1b[0;" + std::to_string(ANSI[colour]) + ";7m";
+    console_write_stream(attributes + utf8_to_sjis(utf8));
+}
+
+std::unique_ptr<PixelImage> rendered() {
+    auto image = std::make_unique<PixelImage>();
+    render_screen(console(), *image);
+    return image;
+}
+
+int dot(const PixelImage& image, int column, int row, int x, int y) {
+    return image.index[(row - 1) * CELL_HEIGHT + y][(column - 1) * CELL_WIDTH + x];
+}
+
+struct Pixels : ::testing::Test {
+    void SetUp() override { pc_reset(); }
+};
+
+TEST_F(Pixels, EveryKindOfGlyphIsTheFontsOwn) {
+    const BdfFont* half = half_font();
+    const BdfFont* wide = wide_font();
+    if (!half || !wide) GTEST_SKIP() << "pcf2bdf or the Shinonome fonts are missing";
+    struct Case {
+        const char* what;
+        const char* text; // UTF-8
+    };
+    const Case cases[] = {
+        {"ASCII letter", "A"},
+        {"ASCII sign", "@"},
+        {"digit", "7"},
+        {"half-width katakana", "ｱ"},
+        {"half-width voiced mark", "ﾞ"},
+        {"kanji", "賭"},
+        {"kanji", "億"},
+        {"hiragana", "な"},
+        {"full-width digit", "８"},
+        {"ring cell", "○"},
+        {"ring centre", "◎"},
+        {"ball", "●"},
+        {"middle dot", "・"},
+        {"arrow", "←"},
+        {"arrow", "→"},
+        {"JIS frame line", "─"},
+        {"JIS frame corner", "┌"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.text);
+        pc_reset();
+        write_at(11, 4, c.text, COLOUR_YELLOW);
+        auto image = rendered();
+        const Cell& cell = cell_at(11, 4);
+        bool is_wide = cell.part == CELL_LEFT;
+        const BdfFont& font = is_wide ? *wide : *half;
+        int encoding = is_wide ? sjis_to_jis(cell.code) : cell.code;
+        ASSERT_TRUE(font.glyphs.count(encoding)) << "the font lacks it";
+        const BdfGlyph& g = font.glyphs.at(encoding);
+        int width = is_wide ? 16 : 8;
+        int ink = 0;
+        for (int y = 0; y < CELL_HEIGHT; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool want = bdf_dot(font, g, x, y);
+                ink += want;
+                // The dots of a full-width character run on into the next cell.
+                ASSERT_EQ(dot(*image, 11, 4, x, y), want ? COLOUR_YELLOW : COLOUR_BLACK)
+                    << "dot " << x << "," << y;
+            }
+        EXPECT_GT(ink, 0);
+        // Nothing spills into the neighbours.
+        for (int y = 0; y < CELL_HEIGHT; ++y) {
+            EXPECT_EQ(dot(*image, 10, 4, 7, y), COLOUR_BLACK);
+            EXPECT_EQ(dot(*image, is_wide ? 13 : 12, 4, 0, y), COLOUR_BLACK);
+        }
+    }
+}
+
+TEST_F(Pixels, TheRingCellTakesTwoCellsOfEightDots) {
+    const BdfFont* wide = wide_font();
+    if (!wide) GTEST_SKIP() << "pcf2bdf or the Shinonome fonts are missing";
+    write_at(33, 4, "○");
+    ASSERT_EQ(cell_at(33, 4).part, CELL_LEFT);
+    auto image = rendered();
+    const BdfGlyph& g = wide->glyphs.at(sjis_to_jis(cell_at(33, 4).code));
+    int left_ink = 0, right_ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(dot(*image, 33, 4, x, y) != 0, bdf_dot(*wide, g, x, y));
+            EXPECT_EQ(dot(*image, 34, 4, x, y) != 0, bdf_dot(*wide, g, x + 8, y));
+            left_ink += dot(*image, 33, 4, x, y) != 0;
+            right_ink += dot(*image, 34, 4, x, y) != 0;
+        }
+    // A circle: as much of it in each half.
+    EXPECT_GT(left_ink, 8);
+    EXPECT_EQ(left_ink, right_ink);
+}
+
+// A frame of the PC's own line-drawing codes, like the ring's centre box, and rules beside
+// the JIS ones: every line runs unbroken from corner to corner across the cells.
+TEST_F(Pixels, LineDrawingJoinsAcrossCells) {
+    const char* nec_h = "\x86\xa2";
+    const char* nec_v = "\x86\xa4";
+    std::string top = std::string("\x86\xae") + nec_h + nec_h + "\x86\xb2";
+    std::string middle = std::string(nec_v) + "    " + nec_v;
+    std::string bottom = std::string("\x86\xb6") + nec_h + nec_h + "\x86\xba";
+    for (int r = 0; r < 3; ++r) {
+        move_cursor(21, 10 + r);
+        console_write_direct(r == 0 ? top : r == 1 ? middle : bottom);
+    }
+    // A rule of the PC's codes running on into one of JIS X 0208's.
+    move_cursor(1, 20);
+    console_write_direct(std::string(nec_h) + nec_h + utf8_to_sjis("──"));
+    auto image = rendered();
+
+    auto at = [&](int x, int y) { return image->index[y][x]; };
+    constexpr int MID = 7; // the row and the column the lines run through
+    int left = 20 * 8 + MID, right = (20 + 6) * 8 + MID; // centres of the corner glyphs
+    int first = 9 * 16 + MID, last = 11 * 16 + MID;
+    for (int x = left; x <= right; ++x) {
+        EXPECT_EQ(at(x, first), COLOUR_WHITE) << "top rule broken at x " << x;
+        EXPECT_EQ(at(x, last), COLOUR_WHITE) << "bottom rule broken at x " << x;
+    }
+    for (int y = first; y <= last; ++y) {
+        EXPECT_EQ(at(left, y), COLOUR_WHITE) << "left side broken at y " << y;
+        EXPECT_EQ(at(right, y), COLOUR_WHITE) << "right side broken at y " << y;
+    }
+    // Nothing outside the frame's lines: the corners do not overshoot, the inside is empty.
+    EXPECT_EQ(at(left - 1, first), COLOUR_BLACK);
+    EXPECT_EQ(at(left, first - 1), COLOUR_BLACK);
+    EXPECT_EQ(at(right + 1, last), COLOUR_BLACK);
+    EXPECT_EQ(at(right, last + 1), COLOUR_BLACK);
+    for (int y = first + 1; y < last; ++y)
+        for (int x = left + 1; x < right; ++x) ASSERT_EQ(at(x, y), COLOUR_BLACK) << x << "," << y;
+    // The rule of row 20 runs through all 64 dots, through the same row as the JIS rule.
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(at(x, 19 * 16 + MID), COLOUR_WHITE) << "x " << x;
+}
+
+TEST_F(Pixels, ColoursAndReversedCells) {
+    for (int colour = 0; colour < 8; ++colour) {
+        SCOPED_TRACE(colour);
+        for (bool reverse : {false, true}) {
+            pc_reset();
+            write_at(1, 1, "H", colour, reverse);
+            auto image = rendered();
+            Glyph g = font_glyph('H');
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    bool inked = g.rows[y] & (0x8000 >> x);
+                    // On black the letter is in its colour; reversed, a bar of the colour with
+                    // the letter cut out in black. Black text is invisible either way.
+                    int want =
+                        reverse ? (inked ? COLOUR_BLACK : colour) : (inked ? colour : COLOUR_BLACK);
+                    ASSERT_EQ(dot(*image, 1, 1, x, y), want)
+                        << (reverse ? "reversed " : "") << x << "," << y;
+                }
+        }
+    }
+    // Each half of a full-width character keeps its own cell's colours.
+    pc_reset();
+    write_at(1, 2, "賭", COLOUR_GREEN);
+    console().cells[1][1].colour = COLOUR_RED;
+    console().cells[1][1].reverse = true;
+    auto image = rendered();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_NE(dot(*image, 1, 2, x, y), COLOUR_RED);
+            EXPECT_NE(dot(*image, 2, 2, x, y), COLOUR_GREEN);
+        }
+    // The colours are the PC's at full intensity.
+    std::vector<std::uint8_t> rgba(PIXEL_WIDTH * PIXEL_HEIGHT * 4);
+    image_to_rgba(*image, rgba.data());
+    std::size_t at = (16 + 1) * PIXEL_WIDTH * 4 + 8 * 4; // a dot of the red bar
+    ASSERT_EQ(image->index[17][8], COLOUR_RED) << "the chosen dot is ink";
+    EXPECT_EQ((std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]}),
+              (std::vector<int>{0xFF, 0, 0, 0xFF}));
+}
+
+TEST_F(Pixels, MissingCharactersAreBoxesAndHalvesStandAlone) {
+    // A user-defined code, a two-byte code outside JIS X 0208, a one-byte code without a
+    // glyph: each a visible box of its own width.
+    struct Case {
+        std::uint16_t code;
+        int width;
+    };
+    for (Case c : {Case{0xF040, 16}, Case{0xFA40, 16}, Case{0x80, 8}, Case{0x7F, 8}}) {
+        SCOPED_TRACE(c.code);
+        Glyph g = font_glyph(c.code);
+        EXPECT_FALSE(g.found);
+        EXPECT_EQ(g.width, c.width);
+        int ink = 0;
+        for (std::uint16_t row : g.rows) ink += __builtin_popcount(row);
+        EXPECT_GT(ink, 20);
+    }
+
+    // Cells the console itself never leaves, set by hand: a full-width character begun in
+    // column 80 shows its left half; a right half without its left half is a blank.
+    Cell ring;
+    ring.code = 0x819B; // ○
+    ring.part = CELL_LEFT;
+    console().cells[5][79] = ring;
+    ring.part = CELL_RIGHT;
+    ring.colour = COLOUR_RED;
+    console().cells[4][1] = ring;
+    auto image = rendered();
+    Glyph glyph = font_glyph(0x819B);
+    int ink = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool inked = glyph.rows[y] & (0x8000 >> x);
+            ink += inked;
+            EXPECT_EQ(dot(*image, 80, 6, x, y), inked ? COLOUR_WHITE : COLOUR_BLACK);
+            EXPECT_EQ(dot(*image, 2, 5, x, y), COLOUR_BLACK);
+        }
+    }
+    EXPECT_GT(ink, 8);
+}
+
+TEST_F(Pixels, OneRowRendersAsTheWholeScreenDoes) {
+    write_at(5, 3, "ルーレット 1000", COLOUR_CYAN);
+    write_at(1, 25, "P1", COLOUR_MAGENTA, true);
+    auto whole = rendered();
+    auto rows = std::make_unique<PixelImage>();
+    for (int r = 1; r <= SCREEN_ROWS; ++r) render_row(console(), r, *rows);
+    EXPECT_EQ(std::memcmp(whole->index, rows->index, sizeof whole->index), 0);
+}
+
+} // namespace
