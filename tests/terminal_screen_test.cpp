@@ -670,6 +670,26 @@ TEST_F(TerminalScreenTest, AnnouncementsPassBlackOnBlackAndAreErasedInTheSameFra
     EXPECT_EQ(Bench::row(2), std::string(80, ' '));
 }
 
+// An announcement from the second half of one kanji into the first half of the next, where it
+// stays in the PC's cells as black text: no half of either kanji is left on the terminal.
+TEST_F(TerminalScreenTest, AnAnnouncementOverHalvesOfKanjiLeavesNoHalfBehind) {
+    for (const Setting& setting : SETTINGS) {
+        pc_reset();
+        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+        ShownScreen shown;
+        shown.ambiguous = setting.ambiguous;
+        move_cursor(1, 23);
+        print_direct("漢字の行"_sj);
+        frame(shown, term);
+        move_cursor(2, 23);
+        print_stream("\x1b[16mｱｲ\x1b[m"_sj);
+        ASSERT_EQ(console().announcements.size(), 1u);
+        frame(shown, term);
+        expect_shows(term, "after the announcement", setting.ambiguous == AMBIGUOUS_NARROW);
+        expect_same_as_fresh(term, setting.ambiguous, "after the announcement");
+    }
+}
+
 TEST_F(TerminalScreenTest, TheCursorShowsOnlyWhileTheConsoleSaysSo) {
     pc_reset();
     TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
