@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/disk.h"
 #include "tests/goals_folder.h"
@@ -37,16 +38,16 @@ struct NoHold : Host {
     std::time_t calendar_now() override { return 0; }
 };
 
-// Forks a child that writes a file under the size limit with `host` under the PC; returns the
-// child's wait status.
-template <typename H>
-int write_and_end(const GameFolder& folder) {
+// Forks a child that writes a file under the size limit with the host `make` gives under the
+// PC; returns the child's wait status.
+template <typename Make>
+int write_and_end(const GameFolder& folder, Make make) {
     const std::string bytes(200, 'x');
     pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
         if (chdir(folder.path.c_str()) != 0) _exit(2);
-        H host;
+        auto host = make();
         set_host(&host);
         signal(SIGTERM, end_at_once);
         signal(SIGXFSZ, end_signal_now);
@@ -67,18 +68,32 @@ std::vector<std::string> left_in(const GameFolder& folder) {
     return names;
 }
 
-TEST(HostileSignals, TheTerminalHostHoldsAnEndSignalWhileAFileIsWritten) {
-    GameFolder folder;
-    const int status = write_and_end<TerminalHost>(folder);
-    // The signal was not lost: it ended the program once the write had failed.
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    for (const std::string& name : left_in(folder)) ADD_FAILURE() << "left behind: " << name;
+// The hosts a signal can end: the terminal one (q7) and the headless one (q7-sim).
+TEST(HostileSignals, HostsHoldAnEndSignalWhileAFileIsWritten) {
+    struct Case {
+        const char* host;
+        int (*run)(const GameFolder&);
+    };
+    const Case cases[] = {
+        {"terminal",
+         [](const GameFolder& f) { return write_and_end(f, [] { return TerminalHost{}; }); }},
+        {"headless",
+         [](const GameFolder& f) { return write_and_end(f, [] { return HeadlessHost(0); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        GameFolder folder;
+        const int status = c.run(folder);
+        // The signal was not lost: it ended the program once the write had failed.
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        for (const std::string& name : left_in(folder)) ADD_FAILURE() << "left behind: " << name;
+    }
 }
 
 TEST(HostileSignals, WithoutTheHoldTheSameEndLeavesTheTemporaryFile) {
     GameFolder folder;
-    const int status = write_and_end<NoHold>(folder);
+    const int status = write_and_end(folder, [] { return NoHold{}; });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_EQ(left_in(folder).size(), 1u) << "the end came while the temporary file existed";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/end_signals.h"
 #include "platform/pc.h"
 
 HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {}
@@ -34,6 +35,21 @@ void HeadlessHost::wait_until(std::int64_t deadline_ms) {
 
 std::time_t HeadlessHost::calendar_now() {
     return calendar_start_ + static_cast<std::time_t>(now_ / 1000);
+}
+
+namespace {
+
+// The signal mask to go back to when a file write ends.
+sigset_t signals_before_write;
+
+} // namespace
+
+void HeadlessHost::file_write_begins() {
+    signals_before_write = hold_end_signals();
+}
+
+void HeadlessHost::file_write_ends() {
+    release_end_signals(signals_before_write);
 }
 
 std::int64_t HeadlessHost::next_key_due() const {

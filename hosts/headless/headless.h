@@ -61,6 +61,10 @@ class HeadlessHost : public Host {
     void wait_for_key() override;
     void poll_keys() override;
     std::time_t calendar_now() override;
+    // A tool on this host (q7-sim) ends on Ctrl-C like any program: the end waits while a
+    // proof file is being written.
+    void file_write_begins() override;
+    void file_write_ends() override;
 
   private:
     void deliver();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "hosts/end_signals.h"
 #include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
 #include "platform/beeper.h"
 #include "platform/clock.h"
@@ -322,14 +323,11 @@ void TerminalHost::close() {
 // An end signal in the middle of writing a file would leave its temporary file behind: the end
 // signals are held while it exists and end the program as soon as it is gone.
 void TerminalHost::file_write_begins() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : END_SIGNALS) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &signals_before_write);
+    signals_before_write = hold_end_signals();
 }
 
 void TerminalHost::file_write_ends() {
-    sigprocmask(SIG_SETMASK, &signals_before_write, nullptr);
+    release_end_signals(signals_before_write);
 }
 
 std::int64_t TerminalHost::now_ms() {
