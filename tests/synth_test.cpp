@@ -444,6 +444,8 @@ TEST(Device, DiskDriverPlaysAPhraseWithExactNoteLengths) {
     // now and handed over at once: the device places every event by its logical time, so what
     // is heard is the timeline to the sample however the threads are scheduled. (How late a
     // phrase may start is the schedule's to bound, and its tests hold it to that.)
+    // Well after the device's fade-in, however slowly it runs.
+    usleep(100000);
     sound_device_follow_grid(
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     sound_device_event({0, true, 1000, beeper_divisor(1000)});
@@ -460,6 +462,9 @@ TEST(Device, DiskDriverPlaysAPhraseWithExactNoteLengths) {
     if (st.late_events > 0) GTEST_SKIP() << "the test thread was held up past the latency";
     std::vector<float> x(b.size() / sizeof(float));
     std::memcpy(x.data(), b.data(), x.size() * sizeof(float));
+    // After the device closed there is silence: a device that ran behind the game (as on a
+    // busy machine) closes soon after the phrase, and the measures below look past its end.
+    x.resize(x.size() + 4800, 0.0f);
     ASSERT_EQ(st.sample_rate, 48000);
     // Find the phrase: its onset on the 1000 Hz envelope, its end on the 750 Hz one, and the
     // pitch change where the phase lines meet.

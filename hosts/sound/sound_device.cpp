@@ -67,6 +67,7 @@ struct Device {
     SoundDeviceStats stats;
     // Shared.
     std::atomic<std::uint32_t> played{0}; // every event before this queue index has sounded
+    std::atomic<std::int64_t> buffers{0}; // buffers rendered, for the closing thread to watch
     std::atomic<bool> closing{false};
     std::atomic<bool> faded{false};
     std::atomic<std::int64_t> dropped{0};
@@ -197,6 +198,7 @@ void audio_callback(void* user, Uint8* stream, int len) {
         done += n;
     }
     ++d.stats.buffers;
+    d.buffers.store(d.stats.buffers, std::memory_order_release);
     measure(d, first, frames, wall_now());
 }
 
@@ -218,9 +220,24 @@ void keep_stats(Device& d) {
     last_stats = st;
 }
 
-void wait_for(const std::atomic<bool>& flag, double timeout_s) {
-    double until = wall_now() + timeout_s;
-    while (!flag.load(std::memory_order_acquire) && wall_now() < until) SDL_Delay(1);
+// Waits until `done`, for as long as the device goes on rendering: on a busy machine its thread
+// may run well behind the game's, and what was handed over must still play out whole; a device
+// that has stopped is not waited for.
+template <typename Done>
+void wait_while_rendering(const Device& d, Done done) {
+    constexpr double STOPPED_S = 0.5, MOST_S = 10;
+    double start = wall_now(), moved = start;
+    std::int64_t seen = d.buffers.load(std::memory_order_acquire);
+    while (!done()) {
+        double now = wall_now();
+        std::int64_t buffers = d.buffers.load(std::memory_order_acquire);
+        if (buffers != seen) {
+            seen = buffers;
+            moved = now;
+        }
+        if (now - moved > STOPPED_S || now - start > MOST_S) return;
+        SDL_Delay(1);
+    }
 }
 
 } // namespace
@@ -298,10 +315,9 @@ void sound_device_close() {
     if (!d) return;
     // The last tune is still on its way to the speakers: let it play out.
     std::uint32_t head = d->queue.head.load(std::memory_order_relaxed);
-    double until = wall_now() + 0.5;
-    while (d->played.load(std::memory_order_acquire) != head && wall_now() < until) SDL_Delay(1);
+    wait_while_rendering(*d, [&] { return d->played.load(std::memory_order_acquire) == head; });
     d->closing.store(true, std::memory_order_release);
-    wait_for(d->faded, 0.2);
+    wait_while_rendering(*d, [&] { return d->faded.load(std::memory_order_acquire); });
     {
         QuietStderr quiet;
         SDL_CloseAudioDevice(d->id); // waits for the audio thread
