@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/start.h"
 #include "goals/proof_check.h"
+#include "hosts/headless/screen_dump.h"
 #include "hosts/sound/synth.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_host.h"
@@ -24,6 +26,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_check_proof(const char* bytes, in
     std::string_view file(bytes, static_cast<std::size_t>(length));
     line = describe_proof(name, check_proof(file, name));
     return line.c_str();
+}
+
+// The screen as text, its 25 rows one a line: for reading it aloud, copying it, and tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_screen_text() {
+    static std::string text;
+    text.clear();
+    for (int row = 1; row <= SCREEN_ROWS; ++row) text += screen_row_text(row) + "\n";
+    return text.c_str();
+}
+
+namespace {
+WebHost* the_host = nullptr;
+}
+
+// What the sound did so far: "events E late L phrases P latency MIN..MAX ms".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_sound_stats() {
+    static char line[160];
+    if (!the_host) return "";
+    const WebSound& s = the_host->sound();
+    std::snprintf(line, sizeof line, "events %lld late %lld phrases %lld latency %.2f..%.2f ms",
+                  static_cast<long long>(s.events), static_cast<long long>(s.late_events),
+                  static_cast<long long>(s.phrases), s.latency_min_ms, s.latency_max_ms);
+    return line;
 }
 
 // The samples the page's audio output is given for a timeline of `count` events (time in ms,
@@ -58,7 +83,9 @@ int main(int argc, char** argv) {
     if (chdir("/q7") != 0) return 2;
 
     pc_reset();
-    WebHost web;
+    // Kept after the game ends, for what the page asks of it then.
+    static WebHost web;
+    the_host = &web;
     set_host(&web);
     int status = 0;
     try {

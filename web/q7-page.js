@@ -82,6 +82,7 @@ let ended = false;
 
 function pushKey(key) {
   if (ended) return;
+  key.atMs = performance.now();
   keyQueue.push(key);
   if (wake) wake();
 }
@@ -209,7 +210,7 @@ function playerModuleUrl() {
 }
 
 const SOUND_RATE = 48000;
-const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0 };
+const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0, pushed: 0, loud: 0 };
 const soundLine = document.getElementById('sound');
 
 // Browsers let a page sound only from a key or a click: the output opens at the first.
@@ -270,7 +271,10 @@ function audioFrameNow() {
 }
 
 function audioPush(samples, first) {
-  if (sound.post) sound.post(Math.round(first), samples);
+  if (!sound.post) return;
+  sound.pushed += samples.length;
+  if (samples.some((v) => Math.abs(v) > 0.01)) sound.loud += samples.length;
+  sound.post(Math.round(first), samples);
 }
 
 // The output for a whole tune rendered offline, through the same player: what the page plays.
@@ -361,6 +365,9 @@ function offerFile(name, bytes) {
   notice.hidden = false;
 }
 
+// The game's exports are called directly: ccall would take a call made while the game sleeps
+// for one that has begun to sleep, and answer with a promise.
+
 // ---- Checking a proof ------------------------------------------------------------------------
 
 const PROOF_MOST_BYTES = 1 << 20;
@@ -373,8 +380,11 @@ function checkProof(name, bytes) {
   if (bytes.length > PROOF_MOST_BYTES) return name + ': too large to be a proof file';
   const at = game._malloc(Math.max(1, bytes.length));
   game.HEAPU8.set(bytes, at);
-  const line = game.ccall('q7_check_proof', 'string', ['number', 'number', 'string'],
-                          [at, bytes.length, name]);
+  const nameBytes = new TextEncoder().encode(name + '\0');
+  const nameAt = game._malloc(nameBytes.length);
+  game.HEAPU8.set(nameBytes, nameAt);
+  const line = game.UTF8ToString(game._q7_check_proof(at, bytes.length, nameAt));
+  game._free(nameAt);
   game._free(at);
   return line;
 }
@@ -430,6 +440,20 @@ window.q7 = {
   status: null,
   firstFrameMs: () => firstFrameMs,
   checkProof: (name, bytes) => checkProof(name, bytes),
+  screenText: () => (game ? game.UTF8ToString(game._q7_screen_text()) : ''),
+  audioPushed: () => ({ pushed: sound.pushed, loud: sound.loud, rate: sound.rate }),
+  soundStats: () => (game ? game.UTF8ToString(game._q7_sound_stats()) : ''),
+  // The canvas's own dots (not the scaled picture on the screen), as base64 RGBA.
+  canvasDots() {
+    const data = context2d.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  },
+  // Puts a file into the game's folder, as the game writes one.
+  writeGameFile(name, bytes) { game.FS.writeFile('/q7/' + name, new Uint8Array(bytes)); },
   renderTimeline(events, endMs, rate) {
     const flat = new Float64Array(events.length * 3);
     events.forEach((e, i) => flat.set([e[0], e[1] ? 1 : 0, e[2] || 0], 3 * i));

@@ -10,6 +10,7 @@
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_screen.h"
 #include "platform/keyboard.h"
+#include "platform/real_time.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -21,7 +22,8 @@ constexpr std::uintmax_t OFFER_MAX_BYTES = 1 << 16;
 
 } // namespace
 
-WebHost::WebHost() : start_ms_(web_now_ms()), last_yield_ms_(start_ms_) {}
+WebHost::WebHost()
+    : start_ms_(web_now_ms()), last_yield_ms_(start_ms_), image_(std::make_unique<PixelImage>()) {}
 
 std::int64_t WebHost::now_ms() {
     return static_cast<std::int64_t>(std::floor(web_now_ms() - start_ms_));
@@ -39,17 +41,19 @@ void WebHost::beeper_changed(const BeeperEvent& event) {
 void WebHost::take_keys() {
     char text[KEY_TEXT_BYTES];
     bool shift = false;
+    double at_ms = 0;
     for (;;) {
-        WebKeyKind kind = web_take_key(text, sizeof text, &shift);
+        WebKeyKind kind = web_take_key(text, sizeof text, &shift, &at_ms);
         if (kind == WEB_KEY_NONE) return;
+        WebKey key;
         if (kind == WEB_KEY_NAMED) {
-            WebKey key = web_key_for_code(text, shift);
-            if (key.pc_key || !key.bytes.empty()) keys_.push_back(std::move(key));
+            key = web_key_for_code(text, shift);
         } else {
             // Typed and composed text in the PC's encoding: a character it lacks becomes 〓.
-            std::string bytes = utf8_to_sjis(text);
-            if (!bytes.empty()) keys_.push_back(WebKey{0, std::move(bytes)});
+            key.bytes = utf8_to_sjis(text);
         }
+        key.time_ms = static_cast<std::int64_t>(std::floor(at_ms - start_ms_));
+        if (key.pc_key || !key.bytes.empty()) keys_.push_back(std::move(key));
     }
 }
 
@@ -78,8 +82,8 @@ void WebHost::show() {
     shown_cursor_ = screen.cursor_visible;
     shown_function_line_ = screen.function_line_visible;
     shown_any_ = true;
-    web_render_screen(screen, pixels_);
-    web_show_image(pixels_.data(), WEB_SCREEN_WIDTH, WEB_SCREEN_HEIGHT, web_palette(),
+    render_screen(screen, *image_);
+    web_show_image(&image_->index[0][0], PIXEL_WIDTH, PIXEL_HEIGHT, web_palette(),
                    WEB_PALETTE_COLOURS);
 }
 
@@ -124,11 +128,17 @@ void WebHost::yield_if_due() {
     }
 }
 
+// The deadline is on the grid (see platform/real_time.h): a late return here is made up by the
+// waits that follow, unless the game stopped (a tab in the background sleeps for seconds).
 void WebHost::wait_until(std::int64_t deadline_ms) {
     for (;;) {
         tend();
         double left = start_ms_ + static_cast<double>(deadline_ms) - web_now_ms();
-        if (left <= 0) return yield_if_due();
+        if (left <= 0) {
+            yield_if_due();
+            real_time_end_wait(now_ms(), false);
+            return;
+        }
         sleep_for(std::min(left, WEB_SLICE_MS));
     }
 }
@@ -136,7 +146,11 @@ void WebHost::wait_until(std::int64_t deadline_ms) {
 void WebHost::wait_for_key() {
     for (;;) {
         tend();
-        if (!keys_.empty()) return deliver_keys();
+        if (!keys_.empty()) {
+            // The game stood still until the first of them came; the others were waiting.
+            real_time_key_arrived(keys_.front().time_ms);
+            return deliver_keys();
+        }
         sleep_for(WEB_SLICE_MS);
     }
 }

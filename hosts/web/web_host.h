@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "hosts/pixels/pixels.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_sound.h"
 #include "platform/console.h"
@@ -37,6 +38,8 @@ class WebHost : public Host {
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
 
+    const WebSound& sound() const { return sound_; }
+
     // Shows the last screen and offers the files once more: the game has ended.
     void finish();
 
@@ -57,7 +60,7 @@ class WebHost : public Host {
     Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS];
     int shown_column_ = 0, shown_row_ = 0;
     bool shown_cursor_ = false, shown_function_line_ = false;
-    std::vector<unsigned char> pixels_;
+    std::unique_ptr<PixelImage> image_;
     std::map<std::string, std::string> files_; // what was offered, by name
     WebSound sound_;
 };

@@ -1,13 +1,16 @@
 #include "hosts/web/web_screen.h"
 
-// A stand-in until the shared pixel renderer is in: a blank screen.
-void web_render_screen(const Console&, std::vector<unsigned char>& pixels) {
-    pixels.assign(WEB_SCREEN_WIDTH * WEB_SCREEN_HEIGHT, 0);
-}
-
 const unsigned char* web_palette() {
-    static constexpr unsigned char PALETTE[WEB_PALETTE_COLOURS * 3] = {
-        0, 0,   0, 0, 0,   255, 255, 0,   0, 255, 0,   255,
-        0, 255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 255};
-    return PALETTE;
+    static const auto triples = [] {
+        struct Triples {
+            unsigned char rgb[WEB_PALETTE_COLOURS * 3];
+        } t{};
+        for (int i = 0; i < WEB_PALETTE_COLOURS; ++i) {
+            t.rgb[3 * i] = PALETTE[i].r;
+            t.rgb[3 * i + 1] = PALETTE[i].g;
+            t.rgb[3 * i + 2] = PALETTE[i].b;
+        }
+        return t;
+    }();
+    return triples.rgb;
 }

@@ -1,15 +1,10 @@
-// The PC's screen as the page shows it: 640x400 palette indexes and the eight colours.
+// The PC's screen as the page shows it: the shared renderer's 640x400 dots, each a palette
+// index, and its eight colours as RGB triples.
 #pragma once
 
-#include <vector>
+#include "hosts/pixels/pixels.h"
 
-#include "platform/console.h"
-
-constexpr int WEB_SCREEN_WIDTH = 640;
-constexpr int WEB_SCREEN_HEIGHT = 400;
 constexpr int WEB_PALETTE_COLOURS = 8;
 
-// The console's cells as pixels, one palette index each, row by row.
-void web_render_screen(const Console& screen, std::vector<unsigned char>& pixels);
-// RGB triples of the eight colours.
+// RGB triples of the eight colours, in the order of the palette indexes.
 const unsigned char* web_palette();

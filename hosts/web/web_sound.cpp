@@ -58,7 +58,17 @@ void web_sound_event(WebSound& sound, const BeeperEvent& event, double call_ms) 
     SoundClock clock = output_clock(sound);
     double earliest = static_cast<double>(sound.synth.frame) + synth_lookahead(sound.synth);
     Placement placed = schedule_event(sound.schedule, clock, event, call_ms / 1000.0, earliest);
+    const double frame = std::max(placed.frame, earliest);
     ++sound.events;
     if (placed.frame < earliest) ++sound.late_events;
-    synth_push(sound.synth, {std::max(placed.frame, earliest), event.on, event.divisor});
+    if (placed.phrase_start) {
+        double latency_ms =
+            (frame - sound_clock_frame_at(clock, call_ms / 1000.0)) * 1000.0 / clock.frames;
+        if (sound.phrases == 0 || latency_ms < sound.latency_min_ms)
+            sound.latency_min_ms = latency_ms;
+        if (sound.phrases == 0 || latency_ms > sound.latency_max_ms)
+            sound.latency_max_ms = latency_ms;
+        ++sound.phrases;
+    }
+    synth_push(sound.synth, {frame, event.on, event.divisor});
 }

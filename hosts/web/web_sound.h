@@ -30,6 +30,9 @@ struct WebSound {
     double origin = 0; // the output frame on which the synth's frame 0 plays
     std::int64_t events = 0;
     std::int64_t late_events = 0; // came for a frame already rendered
+    // From the game sounding a phrase to its first frame entering the output, in ms.
+    std::int64_t phrases = 0;
+    double latency_min_ms = 0, latency_max_ms = 0;
 };
 
 // Called at every wait: starts the output once the page has it, and renders ahead.

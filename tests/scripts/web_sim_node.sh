@@ -9,14 +9,16 @@ compared=0
 for script in "$source_root"/tests/web/sims/*.txt; do
     name=$(basename "$script" .txt)
     read -ra args <<<"$(sed -n 's/^# args:[[:space:]]*//p' "$script")"
+    clock=$(sed -n 's/^# clock:[[:space:]]*//p' "$script")
+    clock=${clock:-2000-01-01 00:00:00}
     for side in native node; do
         mkdir -p "$work/$name/$side"
         (
             cd "$work/$name/$side" || exit 99
             if [ "$side" = native ]; then
-                "$build/q7-sim" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
+                "$build/q7-sim" --clock "$clock" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
             else
-                node "$web/q7-sim.js" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
+                node "$web/q7-sim.js" --clock "$clock" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
             fi
             echo $? >status.txt
         )
@@ -24,6 +26,10 @@ for script in "$source_root"/tests/web/sims/*.txt; do
     diff -r "$work/$name/native" "$work/$name/node" >"$work/diff.txt" ||
         fail "$name: node differs from native:"$'\n'"$(head -40 "$work/diff.txt")"
     [ -s "$work/$name/native/out.txt" ] || fail "$name: no output"
+    # A script that says it reaches a goal has its proof file compared too.
+    if grep -q "proof file" "$script"; then
+        ls "$work/$name/native/"*clear*.txt >/dev/null 2>&1 || fail "$name: no proof file written"
+    fi
     compared=$((compared + 1))
 done
 [ "$compared" -gt 0 ] || fail "no scripts in tests/web/sims"

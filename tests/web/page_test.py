@@ -1,0 +1,318 @@
+"""The page in headless Chromium, played from keys, against the native q7-sim.
+
+    page_test.py PAGE_DIR BUILD_DIR WORK_DIR
+
+The page is served from 127.0.0.1. What it shows is its canvas's own dots, compared with the
+pictures q7-sim --png makes of the same keys; what it plays is compared with the samples of
+q7-sim --wav. Prints PASS, or FAIL lines and exits 1.
+"""
+
+import base64
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
+SIM = os.path.join(BUILD_DIR, "q7-sim")
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAIL: " + what)
+
+
+# -- what the native simulator shows and plays -----------------------------------------------
+
+def sim_screens(name, script, args=(), clock=None):
+    """The RGBA bytes of every screen q7-sim --png prints for `script`, in order."""
+    folder = os.path.join(WORK, "sim-" + name)
+    os.makedirs(folder, exist_ok=True)
+    command = [SIM, "--png", folder]
+    if clock:
+        command += ["--clock", clock]
+    subprocess.run(command + ["--"] + list(args), input=script.encode(), cwd=folder,
+                   stdout=subprocess.DEVNULL, check=False)
+
+    def order(file):
+        m = re.match(r"screen-(\d+)(?:-(\d+))?\.png$", file)
+        return (int(m.group(1)), int(m.group(2) or 1))
+
+    files = sorted((f for f in os.listdir(folder) if f.endswith(".png")), key=order)
+    screens = []
+    for file in files:
+        with open(os.path.join(folder, file), "rb") as f:
+            width, height, rows = cdp.png_rgb(f.read())
+        screens.append(bytes(b for row in rows for (r, g, bl) in row for b in (r, g, bl, 255)))
+    return screens
+
+
+def wav_samples(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    pos = 12
+    while pos < len(data):
+        kind, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if kind == b"data":
+            body = data[pos + 8:pos + 8 + size]
+            return [v / 32768.0 for v in struct.unpack("<%dh" % (len(body) // 2), body)]
+        pos += 8 + size + (size & 1)
+    return []
+
+
+# -- the page ------------------------------------------------------------------------------------
+
+def canvas(browser):
+    return base64.b64decode(browser.evaluate("window.q7.canvasDots()"))
+
+
+def differing_dots(a, b):
+    if len(a) != len(b):
+        return -1
+    return sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
+
+
+def wait_for_screen(browser, expected, what, seconds=30):
+    """Polls the canvas until it shows `expected` dot for dot."""
+    deadline = time.monotonic() + seconds
+    shown = b""
+    while time.monotonic() < deadline:
+        shown = canvas(browser)
+        if shown == expected:
+            return True
+        time.sleep(0.1)
+    fail("%s: the canvas differs from q7-sim --png in %d dots; the screen reads:\n%s"
+         % (what, differing_dots(shown, expected), screen_text(browser)))
+    return False
+
+
+def screen_text(browser):
+    return browser.evaluate("window.q7.screenText()") or ""
+
+
+def wait_for_text(browser, text, what, seconds=30):
+    if browser.wait_for("window.q7.screenText().includes(%s)" % json.dumps(text), seconds):
+        return True
+    fail("%s: never showed %r; the screen reads:\n%s" % (what, text, screen_text(browser)))
+    return False
+
+
+def open_page(browser, base, query=""):
+    browser.open(base + query)
+    if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30):
+        fail("%s: no first frame" % (query or "the page"))
+        return False
+    return True
+
+
+def press(browser, *names):
+    for name in names:
+        cdp.press(browser, name)
+
+
+def type_digits(browser, digits):
+    browser.type_text(digits)
+
+
+# -- the checks ----------------------------------------------------------------------------------
+
+def check_solo_round(browser, base):
+    """The title, a bet, HELP and back, and a spin, from keys."""
+    prompt, = sim_screens("prompt", "screen\n")[:1]
+    bet = sim_screens("bet", "type 7\nkey ENTER\nkey ENTER\nscreen\n")[0]
+    panic = sim_screens("panic", "type 7\nkey ENTER\nkey ENTER\nkey HELP\nscreen\n")[0]
+
+    if not open_page(browser, base):
+        return
+    print("first frame %.0f ms after the page began loading"
+          % browser.evaluate("window.q7.firstFrameMs()"))
+    if not wait_for_screen(browser, prompt, "the first bet prompt after the title"):
+        return
+    type_digits(browser, "7")
+    press(browser, "Enter", "Enter")
+    if not wait_for_screen(browser, bet, "the start prompt after a bet on 7"):
+        return
+    press(browser, "End")
+    wait_for_screen(browser, panic, "End: the panic page")
+    press(browser, "End")
+    wait_for_screen(browser, bet, "End again: the ring back where it was")
+
+    press(browser, "Space")
+    time.sleep(0.8)
+    press(browser, "Space")
+    if wait_for_text(browser, "再挑戦", "the spin ends at the next round's question", 40):
+        if "結果は" not in screen_text(browser):
+            fail("the spin told no result:\n" + screen_text(browser))
+    stats = browser.evaluate("window.q7.soundStats()")
+    pushed = browser.evaluate("window.q7.audioPushed()")
+    print("sound: %s; %s" % (stats, json.dumps(pushed)))
+    if not pushed or pushed["loud"] == 0:
+        fail("the spin sounded nothing through the audio output: %s" % json.dumps(pushed))
+
+
+def check_browser_keys_kept(browser, base):
+    """The browser's own use of the PC's keys is prevented; Ctrl combinations stay its own."""
+    if not open_page(browser, base):
+        return
+    cases = [("F1", False, True), ("F5", False, True), ("F10", True, True),
+             ("Backspace", False, True), ("Home", False, True), ("End", False, True),
+             ("PageUp", False, True), ("PageDown", False, True), ("Tab", False, True),
+             ("KeyR", False, False, True)]
+    for case in cases:
+        code, shift, prevented = case[:3]
+        ctrl = len(case) > 3
+        key = "r" if code == "KeyR" else code
+        taken = browser.evaluate(
+            "(() => { const e = new KeyboardEvent('keydown', {code: %s, key: %s, shiftKey: %s,"
+            " ctrlKey: %s, cancelable: true, bubbles: true});"
+            " document.getElementById('keys').dispatchEvent(e); return e.defaultPrevented; })()"
+            % (json.dumps(code), json.dumps(key), json.dumps(shift), json.dumps(ctrl)))
+        if taken != prevented:
+            fail("%s%s: the browser's default %s" % ("Ctrl+" if ctrl else "", code,
+                                                     "was not prevented" if prevented else "was taken"))
+
+
+def check_arguments(browser, base):
+    """The query string as the game's arguments."""
+    names = ["たろう", "はなこ"]
+    named = sim_screens("named", "screen\n", names)[0]
+    if open_page(browser, base, "?names=" + urllib.parse.quote(",".join(names))):
+        wait_for_screen(browser, named, "?names=たろう,はなこ")
+
+    usage = sim_screens("usage", "", ["?"])[-1]
+    if open_page(browser, base, "?usage"):
+        wait_for_screen(browser, usage, "?usage")
+        if not browser.wait_for("window.q7.status === 1", 10):
+            fail("?usage: the game did not end with status 1")
+
+    # Three players; the first name composed by an input method, as Japanese is typed.
+    registered = sim_screens("register", "type たろう\nkey ENTER\nscreen\n", ["3"])[0]
+    if open_page(browser, base, "?players=3"):
+        if wait_for_text(browser, "名前", "?players=3: the name prompt", 40):
+            browser.compose("たろう")
+            press(browser, "Enter")
+            wait_for_screen(browser, registered, "?players=3: a composed name")
+
+
+def check_proof_files(browser, base, work):
+    """A proof file the game writes is offered and kept; the box checks a dropped one."""
+    folder = os.path.join(work, "goal")
+    os.makedirs(folder, exist_ok=True)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sims", "solo_goal.txt")
+    subprocess.run([SIM, "--clock", "2024-05-06 07:08:09", "--script", script], cwd=folder,
+                   stdout=subprocess.DEVNULL, check=False)
+    proof_path = os.path.join(folder, "8m_clear.txt")
+    if not os.path.exists(proof_path):
+        fail("the goal script wrote no proof file")
+        return
+    with open(proof_path, "rb") as f:
+        proof = f.read()
+    changed_path = os.path.join(folder, "changed.txt")
+    with open(changed_path, "wb") as f:
+        f.write(proof.replace(b"2024", b"2025", 1))
+
+    if not open_page(browser, base):
+        return
+    browser.evaluate("localStorage.clear()")
+    # The game's folder gets the file as the game writes it.
+    browser.evaluate("window.q7.writeGameFile('8m_clear.txt', %s)" % json.dumps(list(proof)))
+    if not browser.wait_for("document.querySelector('#notice a[download=\"8m_clear.txt\"]') !== null", 10):
+        fail("a proof file written by the game is not offered for download")
+    kept = browser.evaluate("JSON.parse(localStorage.getItem('q7.proofs') || '[]').map(p => p.name)")
+    if kept != ["8m_clear.txt"]:
+        fail("the browser's storage keeps %r, not the proof file" % (kept,))
+    offered = browser.evaluate(
+        "fetch(document.querySelector('#notice a').href).then(r => r.arrayBuffer())"
+        ".then(b => Array.from(new Uint8Array(b)))")
+    if bytes(offered or []) != proof:
+        fail("the download is not the proof file byte for byte")
+
+    # Kept for later: after a reload the list still has it.
+    open_page(browser, base)
+    if not browser.wait_for("document.querySelector('#proofs a[download=\"8m_clear.txt\"]') !== null", 10):
+        fail("after a reload the proof file is no longer listed")
+
+    # The check box, as a file chosen or dropped: one line a file.
+    document = browser.call("DOM.getDocument", session=True)
+    node = browser.call("DOM.querySelector", session=True, nodeId=document["root"]["nodeId"],
+                        selector="#check-file")
+    browser.call("DOM.setFileInputFiles", session=True, nodeId=node["nodeId"],
+                 files=[proof_path, changed_path])
+    if not browser.wait_for("document.getElementById('check-result').textContent.includes('\\n')", 10):
+        fail("the check box said nothing: %r" % browser.evaluate(
+            "document.getElementById('check-result').textContent"))
+        return
+    lines = browser.evaluate("document.getElementById('check-result').textContent").split("\n")
+    native = subprocess.run([os.path.join(BUILD_DIR, "q7-proof"), "8m_clear.txt", "changed.txt"],
+                            cwd=folder, capture_output=True, text=True).stdout.splitlines()
+    if lines != native:
+        fail("the check box says %r, q7-proof says %r" % (lines, native))
+
+
+def check_sound(browser, base, work):
+    """A tune through the page's audio path, rendered offline: the native renderer's samples."""
+    folder = os.path.join(work, "tune")
+    os.makedirs(folder, exist_ok=True)
+    wav = os.path.join(folder, "tune.wav")
+    # The title's tune, a second and a half of it.
+    result = subprocess.run([SIM, "--trace", "--wav", wav], input="wait 1500\nkey ESC\n",
+                            cwd=folder, capture_output=True, text=True)
+    events, end_ms = [], 0
+    for line in result.stdout.splitlines():
+        m = re.match(r"(\d+) (tone (\d+)|silence)$", line)
+        if m:
+            events.append([int(m.group(1)), m.group(3) is not None, int(m.group(3) or 0)])
+        m = re.match(r"--- screen at (\d+)$", line)
+        if m:
+            end_ms = int(m.group(1))
+    native = wav_samples(wav)
+    if len(events) < 10 or not native:
+        fail("the native run gave no tune to compare (%d events)" % len(events))
+        return
+    if not open_page(browser, base):
+        return
+    page = browser.evaluate(
+        "(async () => { const s = window.q7.renderTimeline(%s, %d, 48000);"
+        " const out = await window.q7.renderOffline(s, 48000); return Array.from(out); })()"
+        % (json.dumps(events), end_ms), timeout=120)
+    if len(page) != len(native):
+        fail("the page rendered %d samples, the native renderer %d" % (len(page), len(native)))
+        return
+    worst = max(abs(a - b) for a, b in zip(page, native))
+    loud = sum(1 for a in page if abs(a) > 0.01)
+    print("sound: %d samples, %d loud, largest difference %.2e" % (len(page), loud, worst))
+    # The WAV file holds 16-bit samples: the page's may differ by its rounding, no more.
+    if worst > 1.0 / 32768 + 1e-6:
+        fail("the page's samples differ from the native ones by up to %.5f" % worst)
+    if loud < 1000:
+        fail("the tune is all but silent in the page")
+
+
+def main():
+    server, base = cdp.serve(PAGE_DIR)
+    browser = cdp.Browser()
+    try:
+        for check in (check_solo_round, check_browser_keys_kept, check_arguments):
+            check(browser, base)
+        check_proof_files(browser, base, WORK)
+        check_sound(browser, base, WORK)
+        errors = [line for line in browser.console if line.startswith("exception")]
+        for line in errors:
+            fail("the page threw: " + line)
+    finally:
+        browser.close()
+        server.shutdown()
+    if failures:
+        sys.exit(1)
+    print("PASS")
+
+
+main()
