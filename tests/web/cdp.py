@@ -151,11 +151,15 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, seconds=20):
-        """Polls until a JavaScript expression is true; false when it never became so."""
+        """Polls until a JavaScript expression is true; false when it never became so. While the
+        page is still loading, an expression that throws counts as false."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return True
+            try:
+                if self.evaluate(expression):
+                    return True
+            except ProtocolError:
+                pass
             time.sleep(0.05)
         return False
 
