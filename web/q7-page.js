@@ -82,7 +82,6 @@ let ended = false;
 
 function pushKey(key) {
   if (ended) return;
-  key.atMs = performance.now();
   keyQueue.push(key);
   if (wake) wake();
 }

@@ -12,18 +12,17 @@ void web_sleep_ms(double ms) {
     web_sleep_js(ms);
 }
 
-EM_JS(int, web_take_key_js, (char* text, int capacity, int* shift, double* at_ms), {
+EM_JS(int, web_take_key_js, (char* text, int capacity, int* shift), {
     const key = Module.page.takeKey();
     if (!key) return 0;
     stringToUTF8(key.text, text, capacity);
     HEAP32[shift >> 2] = key.shift ? 1 : 0;
-    HEAPF64[at_ms >> 3] = key.atMs;
     return key.named ? 1 : 2;
 });
 
-WebKeyKind web_take_key(char* text, int capacity, bool* shift, double* at_ms) {
+WebKeyKind web_take_key(char* text, int capacity, bool* shift) {
     int shifted = 0;
-    int kind = web_take_key_js(text, capacity, &shifted, at_ms);
+    int kind = web_take_key_js(text, capacity, &shifted);
     *shift = shifted != 0;
     return static_cast<WebKeyKind>(kind);
 }

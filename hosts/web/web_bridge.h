@@ -21,8 +21,8 @@ enum WebKeyKind {
     WEB_KEY_TEXT = 2,  // `text` is what was typed or composed, in UTF-8
 };
 // Takes the next key into `text` (NUL-terminated, cut to `capacity`); `shift` tells whether
-// Shift was held with a named key, `at_ms` when it came (web_now_ms).
-WebKeyKind web_take_key(char* text, int capacity, bool* shift, double* at_ms);
+// Shift was held with a named key.
+WebKeyKind web_take_key(char* text, int capacity, bool* shift);
 
 // Shows a screen image of `width` x `height` palette indexes through `palette` (RGB triples).
 void web_show_image(const unsigned char* pixels, int width, int height,

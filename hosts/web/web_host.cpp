@@ -10,7 +10,6 @@
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_screen.h"
 #include "platform/keyboard.h"
-#include "platform/real_time.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -41,9 +40,8 @@ void WebHost::beeper_changed(const BeeperEvent& event) {
 void WebHost::take_keys() {
     char text[KEY_TEXT_BYTES];
     bool shift = false;
-    double at_ms = 0;
     for (;;) {
-        WebKeyKind kind = web_take_key(text, sizeof text, &shift, &at_ms);
+        WebKeyKind kind = web_take_key(text, sizeof text, &shift);
         if (kind == WEB_KEY_NONE) return;
         WebKey key;
         if (kind == WEB_KEY_NAMED) {
@@ -52,7 +50,6 @@ void WebHost::take_keys() {
             // Typed and composed text in the PC's encoding: a character it lacks becomes 〓.
             key.bytes = utf8_to_sjis(text);
         }
-        key.time_ms = static_cast<std::int64_t>(std::floor(at_ms - start_ms_));
         if (key.pc_key || !key.bytes.empty()) keys_.push_back(std::move(key));
     }
 }
@@ -128,17 +125,14 @@ void WebHost::yield_if_due() {
     }
 }
 
-// The deadline is on the grid (see platform/real_time.h): a late return here is made up by the
-// waits that follow, unless the game stopped (a tab in the background sleeps for seconds).
+// The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
+// that follow; a tab in the background, which sleeps for seconds, is a stall the clock does not
+// make up.
 void WebHost::wait_until(std::int64_t deadline_ms) {
     for (;;) {
         tend();
         double left = start_ms_ + static_cast<double>(deadline_ms) - web_now_ms();
-        if (left <= 0) {
-            yield_if_due();
-            real_time_end_wait(now_ms(), false);
-            return;
-        }
+        if (left <= 0) return yield_if_due();
         sleep_for(std::min(left, WEB_SLICE_MS));
     }
 }
@@ -146,11 +140,7 @@ void WebHost::wait_until(std::int64_t deadline_ms) {
 void WebHost::wait_for_key() {
     for (;;) {
         tend();
-        if (!keys_.empty()) {
-            // The game stood still until the first of them came; the others were waiting.
-            real_time_key_arrived(keys_.front().time_ms);
-            return deliver_keys();
-        }
+        if (!keys_.empty()) return deliver_keys();
         sleep_for(WEB_SLICE_MS);
     }
 }

@@ -1,14 +1,12 @@
 // Today's keys, as a browser names them (KeyboardEvent.code), turned into the PC's keys.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 struct WebKey {
     int pc_key = 0;    // 1..31: a programmable key of the PC
     std::string bytes; // otherwise what the key sends; both empty: a key the PC does not have
-    std::int64_t time_ms = 0; // when it came, on the host's clock
 };
 
 WebKey web_key_for_code(std::string_view code, bool shift);
