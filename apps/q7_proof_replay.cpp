@@ -46,8 +46,8 @@ bool read_bounded(const std::string& path, std::uintmax_t limit, std::string& by
     return true;
 }
 
-// Every file the game wrote in its folder, each version once, seen between keys: a later award
-// of the same goal replaces a file, and the proof asked about may be the earlier one.
+// Every file the game wrote in its folder, each version once, looked at as each write ends: a
+// later award of the same goal replaces a file, and the proof asked about may be the earlier one.
 struct Written {
     std::string name, bytes;
 };
@@ -89,6 +89,16 @@ struct FolderWatch {
             if (!have) written.push_back({name, bytes});
         }
     }
+};
+
+// The headless host, looking into the game's folder whenever the game has written a file.
+class WatchingHost : public HeadlessHost {
+  public:
+    explicit WatchingHost(FolderWatch& watch) : HeadlessHost(0), watch_(watch) {}
+    void file_write_ends() override { watch_.look(); }
+
+  private:
+    FolderWatch& watch_;
 };
 
 // The game's time of a proof's moment, from the clock the recording starts at.
@@ -138,7 +148,8 @@ int replay_proofs(int argc, char** argv) {
                      shown(recording).c_str(), std::string(RECORDING_MARK).c_str());
         return STATUS_BAD_RECORDING;
     }
-    HeadlessHost host(0);
+    FolderWatch watch;
+    WatchingHost host(watch);
     ScriptSetup setup;
     std::string error;
     if (!load_script(text, host, error, nullptr, &setup)) {
@@ -163,12 +174,11 @@ int replay_proofs(int argc, char** argv) {
         std::fputs("q7-proof: cannot make a folder to replay in\n", stderr);
         return STATUS_BAD_RECORDING;
     }
-    FolderWatch watch{folder, {}, {}};
+    watch.folder = folder;
     std::filesystem::current_path(folder, code);
     if (!code) {
         std::vector<std::string> arguments;
         for (const std::string& argument : setup.args) arguments.push_back(utf8_to_sjis(argument));
-        host.on_key_request = [&watch] { watch.look(); };
         run_headless(host, [&arguments] { program_start(arguments); });
         set_host(nullptr);
         watch.look();
