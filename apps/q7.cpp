@@ -16,6 +16,7 @@
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
+#include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
         replay->set_calendar_start(setup.clock);
         if (setup.has_offset) use_utc_offset(setup.offset_s);
         options.game_arguments = setup.args;
+    } else {
+        // Names come in the locale's character set, as the terminal's keys do.
+        for (std::string& argument : options.game_arguments)
+            argument = locale_text_to_utf8(argument);
     }
     std::vector<std::string> arguments;
     for (const std::string& argument : options.game_arguments)
@@ -173,7 +178,8 @@ int main(int argc, char** argv) {
     if (replay_ended) return 0;
 
     // The usage text stays on the normal screen, above the shell's prompt, in its colours.
-    std::string last_screen = render_final_text(console(), terminal.colour_mode());
+    std::string last_screen =
+        terminal.for_terminal(render_final_text(console(), terminal.colour_mode()));
     std::fwrite(last_screen.data(), 1, last_screen.size(), stdout);
     std::fflush(stdout);
     return status;

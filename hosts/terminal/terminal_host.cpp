@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -15,8 +16,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "hosts/end_signals.h"
 #include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
+#include "hosts/terminal/codeset.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -33,6 +34,11 @@ termios raw_termios;
 volatile sig_atomic_t terminal_taken = 0;
 volatile sig_atomic_t size_changed = 0;
 volatile sig_atomic_t continued = 0;
+// While a file is written through a temporary file, an end signal is noted here and takes
+// effect when the file is done: in this thread the end signals are blocked meanwhile, and a
+// signal taken by another thread (the sound device's) waits here.
+volatile sig_atomic_t writing_file = 0;
+volatile sig_atomic_t end_waiting = 0;
 int wake_pipe[2] = {-1, -1};
 // The signal mask to go back to when a file write ends.
 sigset_t signals_before_write;
@@ -59,6 +65,12 @@ void set_leave(const std::string& bytes) {
     leave_in_force = next;
 }
 
+// How long giving the terminal back may wait for a terminal that does not read its output (a
+// stalled connection, a frozen emulator), and how much of that before the output it has not
+// read is dropped to make room.
+constexpr int GIVE_BACK_MS = 500;
+constexpr int UNREAD_OUTPUT_MS = 100;
+
 void write_all(const char* bytes, std::size_t length) {
     while (length > 0) {
         ssize_t written = write(TTY_OUT, bytes, length);
@@ -71,6 +83,44 @@ void write_all(const char* bytes, std::size_t length) {
     }
 }
 
+std::int64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Async-signal-safe: writes what the terminal takes within `limit_ms`, and never blocks. A
+// terminal whose output is still unread after a moment has it dropped (a game's frame, worth
+// nothing now), so that these bytes get in. The terminal's own blocking mode is put back: the
+// shell shares it.
+void write_within(const char* bytes, std::size_t length, int limit_ms) {
+    const int flags = fcntl(TTY_OUT, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(TTY_OUT, F_SETFL, flags | O_NONBLOCK);
+    const std::int64_t start = monotonic_ms();
+    bool dropped = false;
+    while (length > 0) {
+        ssize_t written = write(TTY_OUT, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break; // gone
+        std::int64_t waited = monotonic_ms() - start;
+        if (waited >= limit_ms) break;
+        if (!dropped && waited >= UNREAD_OUTPUT_MS) {
+            tcflush(TTY_OUT, TCOFLUSH);
+            dropped = true;
+            continue;
+        }
+        pollfd out{TTY_OUT, POLLOUT, 0};
+        int wait_ms = static_cast<int>(dropped ? limit_ms - waited : UNREAD_OUTPUT_MS - waited);
+        poll(&out, 1, wait_ms > 0 ? wait_ms : 1);
+    }
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(TTY_OUT, F_SETFL, flags);
+}
+
 void wake() {
     if (wake_pipe[1] < 0) return;
     int saved = errno;
@@ -79,14 +129,15 @@ void wake() {
     errno = saved;
 }
 
-// Async-signal-safe.
+// Async-signal-safe, and done within a bound whatever the terminal does: the settings change
+// at once (not after the output drains), the bytes go in without waiting for long.
 void give_terminal_back() {
     if (!terminal_taken) return;
     terminal_taken = 0;
     int saved = errno;
     const LeaveBytes& leave = leave_bytes[leave_in_force];
-    write_all(leave.bytes, leave.length);
-    tcsetattr(TTY_IN, TCSADRAIN, &saved_termios);
+    write_within(leave.bytes, leave.length, GIVE_BACK_MS);
+    tcsetattr(TTY_IN, TCSANOW, &saved_termios);
     errno = saved;
 }
 
@@ -95,17 +146,44 @@ void give_terminal_back() {
 void take_terminal(const char* questions = nullptr, std::size_t length = 0) {
     if (terminal_taken) return;
     int saved = errno;
-    tcsetattr(TTY_IN, TCSADRAIN, &raw_termios);
-    if (questions) write_all(questions, length);
-    write_all(ENTER, sizeof ENTER - 1);
+    tcsetattr(TTY_IN, TCSANOW, &raw_termios);
+    if (questions) write_within(questions, length, GIVE_BACK_MS);
+    write_within(ENTER, sizeof ENTER - 1, GIVE_BACK_MS);
     terminal_taken = 1;
     errno = saved;
 }
 
-// Ctrl-C, SIGTERM, SIGHUP, Ctrl-\: the end, at once, with the terminal as it was.
-void on_end_signal(int sig) {
+// Whether the terminal may be set: the job in its foreground may, and so may a process of
+// which it is not the controlling terminal at all (started with setsid): no shell's job
+// control stands between them. A job in the background of a shell may not.
+bool may_take_terminal() {
+    pid_t foreground = tcgetpgrp(TTY_IN);
+    return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
+}
+
+void end_now(int sig) {
     give_terminal_back();
     _exit(128 + sig);
+}
+
+// Every signal whose default ends the program: the end, at once, with the terminal as it was
+// and the status a shell expects (128 + the signal's number); while a file is being written,
+// as soon as it is done.
+void on_end_signal(int sig) {
+    if (writing_file) {
+        end_waiting = sig;
+        return;
+    }
+    end_now(sig);
+}
+
+// A file grown past the size limit (ulimit -f) sends its writer SIGXFSZ: the write fails then
+// (EFBIG), and the game says honestly that the file could not be made. Sent from outside, it
+// is an end like the others.
+void on_file_size_signal(int sig, siginfo_t* info, void*) {
+    bool from_own_write = info && ((info->si_code == SI_USER && info->si_pid == getpid()) ||
+                                   info->si_code == SI_KERNEL);
+    if (!from_own_write) on_end_signal(sig);
 }
 
 // A crash: the terminal back, then the crash as it would have been.
@@ -122,9 +200,9 @@ void on_stop_signal(int) {
 }
 
 void on_continue_signal(int) {
-    // Only a job in the foreground may set the terminal; one continued in the background
-    // takes it when it comes to the foreground (and gets SIGCONT again then).
-    if (tcgetpgrp(TTY_IN) == getpgrp()) take_terminal();
+    // A job continued in the background takes the terminal when it comes to the foreground
+    // (and gets SIGCONT again then).
+    if (may_take_terminal()) take_terminal();
     continued = 1;
     wake();
 }
@@ -134,18 +212,52 @@ void on_resize_signal(int) {
     wake();
 }
 
+// The signals whose default action ends the program without a crash, SIGRTMIN..SIGRTMAX
+// besides (their numbers are known only when running).
+constexpr int END_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,   SIGALRM,
+                               SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                               SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS,  SIGTRAP};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int JOB_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+template <typename Visit>
+void each_end_signal(Visit visit) {
+    for (int sig : END_SIGNALS) visit(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
+}
+
+// Every signal the host handles, blocked while any of its handlers runs: an end arriving in
+// the middle of Ctrl-Z's handler waits until the terminal is wholly given back.
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    each_end_signal([&](int sig) { sigaddset(&set, sig); });
+    for (int sig : CRASH_SIGNALS) sigaddset(&set, sig);
+    for (int sig : JOB_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
+
 void install(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = handled_signals();
     action.sa_flags = flags;
     sigaction(sig, &action, nullptr);
 }
 
-constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int OUR_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
-                               SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+// An end signal ignored when the game starts (nohup, a parent's choice) stays ignored.
+void install_end(int sig) {
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN &&
+        !(before.sa_flags & SA_SIGINFO))
+        return;
+    if (sig != SIGXFSZ) return install(sig, on_end_signal, 0);
+    struct sigaction action {};
+    action.sa_sigaction = on_file_size_signal;
+    action.sa_mask = handled_signals();
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigaction(sig, &action, nullptr);
+}
 
 // The PC's keyboard buffer held 16 keys and dropped the rest; so does the host's queue.
 constexpr std::size_t HOST_KEY_QUEUE = 16;
@@ -199,6 +311,19 @@ constexpr SixteenColourTerm SIXTEEN_COLOUR_TERMS[] = {
     {"screen", false}, {"rxvt", false}, {"vt", true},
 };
 
+// Raw keys, checked: a terminal that would not take them is left as it was.
+bool set_raw_keys(std::string& error) {
+    termios now{};
+    errno = 0;
+    if (tcsetattr(TTY_IN, TCSANOW, &raw_termios) == 0 && tcgetattr(TTY_IN, &now) == 0 &&
+        (now.c_lflag & (ICANON | ECHO)) == 0)
+        return true;
+    error = std::string("cannot set the terminal to raw keys: ") +
+            (errno ? std::strerror(errno) : "the setting did not take");
+    tcsetattr(TTY_IN, TCSANOW, &saved_termios);
+    return false;
+}
+
 } // namespace
 
 // Colours of the 256-colour cube look the same on every theme; terminals that lack them get
@@ -215,6 +340,20 @@ ColourMode colour_mode_for(const char* term, bool in_tmux) {
 TerminalHost::TerminalHost() : start_ns_(steady_ns()) {}
 
 bool TerminalHost::open(std::string& error) {
+    // Refused before anything is written: a terminal that cannot place text, a character set
+    // the game's text has no form in.
+    const char* term = std::getenv("TERM");
+    if (term && std::string_view(term) == "dumb") {
+        error = "TERM=dumb: this terminal cannot place text on the screen; start q7 in a "
+                "terminal such as xterm";
+        return false;
+    }
+    const std::string codeset_name = locale_codeset_name();
+    if (!codeset_named(codeset_name, codeset_)) {
+        error = "the locale's character set " + codeset_name +
+                " is not one the game can show (UTF-8, EUC-JP or Shift-JIS)";
+        return false;
+    }
     if (tcgetattr(TTY_IN, &saved_termios) != 0) {
         error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
         return false;
@@ -237,15 +376,28 @@ bool TerminalHost::open(std::string& error) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    const char* term = std::getenv("TERM");
     decoder_.flavour = key_flavour_for(term);
     shown_.mode = colour_mode_for(term, std::getenv("TMUX") != nullptr);
+
+    // From raw keys until the handlers are in, the signals they handle wait, so that none
+    // finds the terminal raw with no one to set it back. Threads started meanwhile (the sound
+    // device's) keep them blocked for good: every signal comes to this thread.
+    sigset_t handled = handled_signals(), before;
+    pthread_sigmask(SIG_BLOCK, &handled, &before);
+    if (!set_raw_keys(error)) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        for (int& fd : wake_pipe) {
+            ::close(fd);
+            fd = -1;
+        }
+        return false;
+    }
 
     // Opened before our handlers go in, so that ours are the ones in force.
     sound_ = sound_device_open();
     // The beeper's events carry the grid's time: the sound keeps to the same grid.
     if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
-    for (int sig : END_SIGNALS) install(sig, on_end_signal, 0);
+    each_end_signal(install_end);
     for (int sig : CRASH_SIGNALS) install(sig, on_crash_signal, SA_RESETHAND);
     install(SIGTSTP, on_stop_signal, SA_RESTART);
     install(SIGCONT, on_continue_signal, SA_RESTART);
@@ -253,6 +405,7 @@ bool TerminalHost::open(std::string& error) {
 
     set_leave(leave_sequence(found_modes_, false));
     take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     open_ = true;
     probe_width();
     check_size();
@@ -269,8 +422,7 @@ constexpr std::int64_t PROBE_LATE_MS = 2000;
 // (they stay keys); no answer in time leaves the width unknown, and every glyph is drawn so
 // that it lands right either way.
 void TerminalHost::probe_width() {
-    const char ask[] = "\x1b[1;1H\xe2\x94\x80\x1b[6n";
-    write_all(ask, sizeof ask - 1);
+    write_text("\x1b[1;1H\xe2\x94\x80\x1b[6n");
     std::int64_t asked = now_ms();
     decoder_.report_until_ms = asked + PROBE_LATE_MS;
     for (;;) {
@@ -311,8 +463,15 @@ void TerminalHost::close() {
     open_ = false;
     if (sound_) sound_device_close();
     sound_ = false;
-    // Handlers first: a signal from here on finds the terminal already given back.
-    for (int sig : OUR_SIGNALS) signal(sig, SIG_DFL);
+    // Handlers first: a signal from here on finds the terminal already given back. (One
+    // ignored at the start was left alone and stays ignored.)
+    auto restore = [](int sig) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) signal(sig, SIG_DFL);
+    };
+    each_end_signal(restore);
+    for (int sig : CRASH_SIGNALS) signal(sig, SIG_DFL);
+    for (int sig : JOB_SIGNALS) signal(sig, SIG_DFL);
     give_terminal_back();
     for (int& fd : wake_pipe) {
         ::close(fd);
@@ -321,13 +480,23 @@ void TerminalHost::close() {
 }
 
 // An end signal in the middle of writing a file would leave its temporary file behind: the end
-// signals are held while it exists and end the program as soon as it is gone.
+// signals are held while it exists and end the program as soon as it is gone. (More of them
+// than hosts/end_signals.h holds: here every signal that ends a program has a handler.)
 void TerminalHost::file_write_begins() {
-    signals_before_write = hold_end_signals();
+    sigset_t held;
+    sigemptyset(&held);
+    // SIGXFSZ stays open: a write past the size limit must fail, not wait.
+    each_end_signal([&](int sig) {
+        if (sig != SIGXFSZ) sigaddset(&held, sig);
+    });
+    sigprocmask(SIG_BLOCK, &held, &signals_before_write);
+    writing_file = 1;
 }
 
 void TerminalHost::file_write_ends() {
-    release_end_signals(signals_before_write);
+    writing_file = 0;
+    if (end_waiting) end_now(end_waiting);
+    sigprocmask(SIG_SETMASK, &signals_before_write, nullptr);
 }
 
 std::int64_t TerminalHost::now_ms() {
@@ -374,7 +543,7 @@ void TerminalHost::take_signals() {
     if (continued) {
         continued = 0;
         // Back from Ctrl-Z: the shell had the terminal, and its size may have changed.
-        if (tcgetpgrp(TTY_IN) == getpgrp()) take_terminal();
+        if (may_take_terminal()) take_terminal();
         size_changed = 1;
         resumed_ = true;
     }
@@ -407,13 +576,31 @@ void TerminalHost::read_terminal() {
         if (count <= 0) break;
         taken += static_cast<std::size_t>(count);
         std::int64_t arrival = now_ms();
-        for (ssize_t i = 0; i < count; ++i) decode_key_byte(decoder_, buffer[i], arrival, decoded);
+        std::string_view bytes(reinterpret_cast<const char*>(buffer),
+                               static_cast<std::size_t>(count));
+        if (codeset_ != CODESET_UTF8) {
+            typed_.clear();
+            from_terminal_codeset(codeset_, codeset_pending_, bytes, typed_);
+            bytes = typed_;
+        }
+        for (char byte : bytes)
+            decode_key_byte(decoder_, static_cast<unsigned char>(byte), arrival, decoded);
         queue_keys(decoded);
     }
     decode_key_timeout(decoder_, now_ms(), decoded);
     take_width_report();
     take_mode_reports();
     queue_keys(decoded);
+}
+
+std::string TerminalHost::for_terminal(std::string_view utf8) const {
+    return to_terminal_codeset(codeset_, utf8);
+}
+
+void TerminalHost::write_text(std::string_view utf8) {
+    if (codeset_ == CODESET_UTF8) return write_all(utf8.data(), utf8.size());
+    std::string bytes = to_terminal_codeset(codeset_, utf8);
+    write_all(bytes.data(), bytes.size());
 }
 
 void TerminalHost::announced(const Announcement& news) {
@@ -431,7 +618,7 @@ void TerminalHost::draw() {
         news_.clear();
         if (notice_shown_) return;
         render_too_small(shown_, frame_);
-        write_all(frame_.data(), frame_.size());
+        write_text(frame_);
         notice_shown_ = true;
         return;
     }
@@ -439,7 +626,7 @@ void TerminalHost::draw() {
     redraw_ = false;
     render_frame(shown_, console(), news_, frame_);
     news_.clear();
-    if (!frame_.empty()) write_all(frame_.data(), frame_.size());
+    if (!frame_.empty()) write_text(frame_);
 }
 
 void TerminalHost::deliver_keys() {
@@ -467,7 +654,7 @@ void TerminalHost::sleep_until(std::int64_t deadline_ms) {
     int ready = ppoll(fds, 2, wait, nullptr);
     if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The terminal has gone away under us, as with SIGHUP.
-        on_end_signal(SIGHUP);
+        end_now(SIGHUP);
     }
 }
 

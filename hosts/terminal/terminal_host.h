@@ -1,5 +1,5 @@
-// The terminal host: the emulated PC shown in a real UTF-8 terminal, with real keys, real
-// time and the beeper on the sound device.
+// The terminal host: the emulated PC shown in a real terminal (UTF-8, or EUC-JP or Shift-JIS as
+// the locale says), with real keys, real time and the beeper on the sound device.
 //
 // The screen goes out when the game waits (a pause, a key read): the difference since the last
 // frame in one write. The terminal is read at every wait and every poll, each byte stamped with
@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/record/live_host.h"
+#include "hosts/terminal/codeset.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
 
@@ -39,6 +41,8 @@ class TerminalHost : public LiveHost {
     bool open(std::string& error);
     // The terminal as it was before `open`. Safe to call twice.
     void close();
+    // Text of the renderer (UTF-8) in the terminal's character set.
+    std::string for_terminal(std::string_view utf8) const;
 
     std::int64_t now_ms() override;
     void wait_until(std::int64_t deadline_ms) override;
@@ -70,12 +74,16 @@ class TerminalHost : public LiveHost {
     void take_signals();
     void check_size();
     void draw();
+    void write_text(std::string_view utf8);
     void deliver_keys();
     void sleep_until(std::int64_t deadline_ms);
     void hold_sound(bool hold);
 
     std::int64_t start_ns_ = 0;
     KeyDecoder decoder_;
+    Codeset codeset_ = CODESET_UTF8;
+    std::string codeset_pending_; // a character cut between two reads
+    std::string typed_;
     std::deque<TermKey> keys_;
     std::vector<Announcement> news_; // made since the last frame, drawn in the next
     ShownScreen shown_;

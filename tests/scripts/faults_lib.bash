@@ -69,15 +69,15 @@ folder_untouched() {
     [ -z "$left" ] || fail "$1: left behind in the game's folder: $left"
 }
 
-# end_at MOMENT SIGNAL STATUS: starts q7, brings it to MOMENT, ends it with SIGNAL (C-c: the
-# key, else kill), and checks that it ended with STATUS and gave the terminal back.
+# end_at MOMENT SIGNAL STATUS: starts q7, brings it to MOMENT, ends it with SIGNAL (C-c, C-\:
+# the key, else kill), and checks that it ended with STATUS and gave the terminal back.
 declare -A injected
 end_at() {
     local at=$1 sig=$2 want=$3
     run_q7
     moment "$at"
-    if [ "$sig" = C-c ]; then
-        tm send-keys -t t C-c
+    if [[ $sig = C-* ]]; then
+        tm send-keys -t t "$sig"
     else
         kill -"$sig" "$(cat "$work/pid")" 2>/dev/null || fail "$sig at $at: q7 had already ended"
     fi

@@ -196,7 +196,231 @@ def flood():
         game.end()
 
 
-CASES = {"flood": flood}
+LEAVE = b"\x1b[?1049l"
+ENTER = b"\x1b[?1049h"
+
+
+def raw(settings):
+    return not settings[3] & (termios.ICANON | termios.ECHO)
+
+
+def stalled():
+    """A terminal that stops reading (a stalled connection): q7 blocks writing its frames, and
+    SIGTERM still ends it at once; once the terminal reads again, it finds its settings as they
+    were and the normal screen asked back."""
+    game = Game(env={"SDL_AUDIODRIVER": "dummy"})
+    try:
+        if not game.wait_screen("ＲＯＵＬＥＴＴＥ", 20):
+            fail("the title does not run")
+        # Redraws asked for and never read, until q7 is stuck in a write.
+        stuck = False
+        end = time.monotonic() + 20
+        while time.monotonic() < end and not stuck:
+            try:
+                game.type(b"\x0c")
+            except OSError:
+                pass
+            time.sleep(0.02)
+            try:
+                with open(f"/proc/{game.process.pid}/syscall") as f:
+                    stuck = f.read().split()[0] == "1"  # write(2)
+            except (OSError, IndexError):
+                stuck = time.monotonic() > end - 15
+        if not stuck:
+            fail("q7 never filled the terminal's buffer")
+        time.sleep(0.3)
+        sent = time.monotonic()
+        game.process.send_signal(signal.SIGTERM)
+        status = game.status(10)
+        took = time.monotonic() - sent
+        if status is None:
+            fail("q7 still runs 10 s after SIGTERM, stuck on a terminal that does not read")
+        if status != 143:
+            fail(f"status {status} after SIGTERM, want 143")
+        if not game.settings_as_before():
+            fail("the terminal's settings were not put back")
+        game.read(1)
+        if LEAVE not in game.out[-200:]:
+            fail("the normal screen was not asked back: " + repr(game.out[-200:]))
+        print(f"ended {took:.2f} s after SIGTERM")
+    finally:
+        game.end()
+
+
+def no_controlling_terminal():
+    """Started with no controlling terminal (setsid), stopped and continued: q7 gives the
+    terminal back on the stop and takes it again on the continue."""
+    game = Game(controlling=False, env={"SDL_AUDIODRIVER": "dummy"})
+    try:
+        if not game.wait_screen("ＲＯＵＬＥＴＴＥ", 20):
+            fail("the title does not run")
+        game.process.send_signal(signal.SIGTSTP)
+        if not game.wait_for(LEAVE, 10):
+            fail("SIGTSTP: the normal screen was not asked back")
+        time.sleep(0.3)
+        if not game.settings_as_before():
+            fail("SIGTSTP: the terminal's settings were not put back")
+        game.process.send_signal(signal.SIGCONT)
+        if not game.wait_for(ENTER, 10):
+            fail("SIGCONT: q7 did not take the terminal back")
+        if not raw(termios.tcgetattr(game.slave)):
+            fail("SIGCONT: the terminal is still cooked and echoing")
+        if not game.wait_screen("なん番に賭けますか", 30):
+            fail("SIGCONT: the game does not go on")
+        game.process.send_signal(signal.SIGTERM)
+        if game.status(10) != 143:
+            fail("SIGTERM after SIGCONT: not status 143")
+        if not game.settings_as_before():
+            fail("SIGTERM after SIGCONT: the terminal's settings were not put back")
+    finally:
+        game.end()
+
+
+def refused(game, want_in_line, what):
+    """q7 ended at once with status 2 and one line, and left the terminal untouched."""
+    status = game.status(10)
+    game.read(0.3)
+    message = game.process.stderr.read().decode("utf-8", "replace")
+    if status != 2:
+        fail(f"{what}: status {status}, want 2 ({message!r})")
+    if message.count("\n") != 1 or want_in_line not in message:
+        fail(f"{what}: want one line naming {want_in_line!r}, got {message!r}")
+    if game.out:
+        fail(f"{what}: wrote to the terminal: {game.out[:80]!r}")
+    if not game.settings_as_before():
+        fail(f"{what}: the terminal's settings changed")
+
+
+def make_locales(folder):
+    """Locales of the three codesets and of one the game cannot show, compiled into `folder`
+    (LOCPATH); None where the locale sources are missing."""
+    made = {}
+    for name, source, charmap in [("ja_JP.eucJP", "ja_JP", "EUC-JP"),
+                                  ("ja_JP.SJIS", "ja_JP", "SHIFT_JIS"),
+                                  ("en_US.ISO-8859-1", "en_US", "ISO-8859-1")]:
+        run = subprocess.run(["localedef", "-i", source, "-f", charmap, os.path.join(folder, name)],
+                             capture_output=True)
+        if os.path.isdir(os.path.join(folder, name)):
+            made[charmap] = name
+    return made
+
+
+def codesets():
+    """A locale of EUC-JP or Shift-JIS gets the game in its own bytes and its typed Japanese
+    taken; one of another codeset is refused, naming it; UTF-8 plays as ever; TERM=dumb is
+    refused."""
+    folder = tempfile.mkdtemp()
+    try:
+        locales = make_locales(folder)
+        for charmap, codec in [("EUC-JP", "euc_jp"), ("SHIFT_JIS", "shift_jis")]:
+            if charmap not in locales:
+                print(f"SKIP: no {charmap} locale could be made (localedef, locales)")
+                sys.exit(0)
+            env = {"LOCPATH": folder, "LANG": locales[charmap], "LC_ALL": "",
+                   "LC_CTYPE": "", "SDL_AUDIODRIVER": "dummy"}
+            game = Game(args=["2"], env=env)
+            try:
+                if not game.wait_screen("親になる最初の方＝", 20, codec):
+                    fail(f"{charmap}: the name prompt is not shown in {charmap}")
+                if "ＲＯＵＬＥＴＴＥ".encode() in game.out:
+                    fail(f"{charmap}: UTF-8 sent to the terminal")
+                game.type("あい".encode(codec))
+                if not game.wait_screen("最初の方＝ あい", 10, codec):
+                    fail(f"{charmap}: typed Japanese did not reach the name")
+            finally:
+                game.end()
+            # The command line is in the locale's bytes too.
+            game = Game(args=["ひな".encode(codec)], env=env)
+            try:
+                if not game.wait_screen("ひなさん", 30, codec):
+                    fail(f"{charmap}: a name on the command line is not read in {charmap}")
+            finally:
+                game.end()
+        if "ISO-8859-1" in locales:
+            game = Game(env={"LOCPATH": folder, "LANG": locales["ISO-8859-1"], "LC_ALL": "",
+                             "LC_CTYPE": ""})
+            refused(game, "ISO-8859-1", "an ISO-8859-1 locale")
+            game.end()
+        game = Game(env={"LANG": "C.UTF-8", "LC_ALL": "", "SDL_AUDIODRIVER": "dummy"})
+        try:
+            if not game.wait_screen("ＲＯＵＬＥＴＴＥ", 20):
+                fail("UTF-8: the title is not shown")
+        finally:
+            game.end()
+        game = Game(env={"TERM": "dumb"})
+        refused(game, "TERM=dumb", "TERM=dumb")
+        game.end()
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+
+
+def raw_keys_refused():
+    """A terminal that will not take raw keys (here: q7 in an orphaned process group in the
+    background, where the settings cannot be changed): one line, status 2, and the terminal
+    left as it was."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_CHILD_SUBREAPER = 36
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        print("SKIP: cannot become a subreaper")
+        sys.exit(0)
+    master, slave = os.openpty()
+    before = termios.tcgetattr(slave)
+    error_read, error_write = os.pipe()
+    me = os.getpid()
+    # The session's leader keeps the terminal as its controlling terminal; its child starts
+    # q7 in a group of its own and goes, so that the group is orphaned (its parent, this
+    # process, is of another session).
+    leader = os.fork()
+    if leader == 0:
+        try:
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            if os.fork() == 0:
+                if os.fork() == 0:
+                    os.setpgid(0, 0)
+                    while os.getppid() != me:
+                        time.sleep(0.01)
+                    os.dup2(slave, 0)
+                    os.dup2(slave, 1)
+                    os.dup2(error_write, 2)
+                    env = dict(os.environ, TERM="xterm-256color", SDL_AUDIODRIVER="dummy")
+                    env.pop("TMUX", None)
+                    os.execve(q7, [q7], env)
+                os._exit(0)
+            time.sleep(30)
+        finally:
+            os._exit(0)
+    os.close(error_write)
+    deadline = time.monotonic() + 10
+    status = None
+    while time.monotonic() < deadline and status is None:
+        pid, code = os.waitpid(-1, os.WNOHANG)
+        if pid and pid != leader:
+            status = os.waitstatus_to_exitcode(code)
+        time.sleep(0.05)
+    os.kill(leader, signal.SIGKILL)
+    os.waitpid(leader, 0)
+    message = os.read(error_read, 4096).decode("utf-8", "replace")
+    fcntl.fcntl(master, fcntl.F_SETFL, os.O_NONBLOCK)
+    try:
+        written = os.read(master, 4096)
+    except OSError:
+        written = b""
+    if status is None:
+        fail("q7 did not end")
+    if status != 2:
+        fail(f"status {status}, want 2 ({message!r})")
+    if message.count("\n") != 1 or "raw keys" not in message:
+        fail(f"want one line about raw keys, got {message!r}")
+    if written:
+        fail(f"wrote to the terminal: {written[:80]!r}")
+    if termios.tcgetattr(slave) != before:
+        fail("the terminal's settings changed")
+
+
+CASES = {"flood": flood, "stalled": stalled, "no_controlling_terminal": no_controlling_terminal,
+         "codesets": codesets, "raw_keys_refused": raw_keys_refused}
 
 if __name__ == "__main__":
     if not os.access(q7, os.X_OK):

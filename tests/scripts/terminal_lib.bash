@@ -71,8 +71,10 @@ run_q7() {
     rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
     local args="" a
     for a in "$@"; do args+=" '$a'"; done
-    # In a subshell, so that Ctrl-Z stops the whole line and fg goes on with it.
-    tm send-keys -t t "(stty -a >$work/before; sh -c 'echo \$\$ >$work/pid; exec $q7$args'; echo \$? >$work/rc; stty -a >$work/after)" Enter
+    # In a subshell, so that Ctrl-Z stops the whole line and fg goes on with it. The subshell
+    # outlives Ctrl-\ (which the whole line gets) to write down how q7 ended; q7 itself
+    # starts with SIGQUIT as it would from the shell.
+    tm send-keys -t t "(trap : QUIT; stty -a >$work/before; sh -c 'echo \$\$ >$work/pid; exec $q7$args'; echo \$? >$work/rc; stty -a >$work/after)" Enter
     wait_file "$work/pid" 10 || fail "q7 did not start"
 }
 
