@@ -1,9 +1,13 @@
-// q7: the game in the terminal it is started from.
+// q7: the game in the terminal it is started from, or in a window of its own.
 //
 //   q7 [OPTIONS] [--] [GAME ARGUMENTS...]     (q7 --help lists the options)
+//
+// Without a terminal but with a display (started from a desktop's launcher), the window opens
+// by itself.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +23,10 @@
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
+#include "hosts/window/window_host.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "players/keys.h"
 
 namespace {
 
@@ -28,6 +34,14 @@ constexpr int STATUS_CANNOT_START = 2;
 
 // A recording of days of play is a few megabytes; a file far larger is no recording.
 constexpr std::uintmax_t RECORDING_MAX_BYTES = 256u << 20;
+
+bool have_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
 
 // Reads a recording whole and loads it into `host`; false with the reason for a person.
 bool load_recording(const std::string& path, ReplayHost& host, ScriptSetup& setup,
@@ -99,22 +113,22 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : STATUS_CANNOT_START;
     }
-    if (options.window) {
-        std::fputs("q7: this build has no window; play in a terminal\n", stderr);
-        return STATUS_CANNOT_START;
-    }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    bool in_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    bool in_window = options.window || (!in_terminal && have_display());
+    if (!in_window && !in_terminal) {
         std::fputs("q7: needs a terminal on standard input and output\n", stderr);
         return STATUS_CANNOT_START;
     }
     pc_reset();
     TerminalHost terminal;
+    WindowHost window;
+    LiveHost& live = in_window ? static_cast<LiveHost&>(window) : terminal;
     // A replay: the recording's own clock, time zone and arguments.
     std::optional<ReplayHost> replay;
     ScratchFolder scratch;
     ScriptSetup setup;
     if (!options.replay_path.empty()) {
-        replay.emplace(terminal, 0, options.speed);
+        replay.emplace(live, 0, options.speed);
         if (!load_recording(options.replay_path, *replay, setup, error) || !scratch.open(error)) {
             std::fprintf(stderr, "q7: %s\n", error.c_str());
             return STATUS_CANNOT_START;
@@ -141,7 +155,9 @@ int main(int argc, char** argv) {
         return STATUS_CANNOT_START;
     }
 
-    if (!terminal.open(error)) {
+    WindowOptions window_options;
+    window_options.aspect = options.aspect;
+    if (!(in_window ? window.open(window_options, error) : terminal.open(error))) {
         std::fprintf(stderr, "q7: %s\n", error.c_str());
         recorder_close(recorder);
         return STATUS_CANNOT_START;
@@ -151,10 +167,10 @@ int main(int argc, char** argv) {
         replay->begin();
         set_host(&*replay);
     } else if (!options.record_path.empty()) {
-        recording.emplace(terminal, start, &recorder);
+        recording.emplace(live, start, &recorder);
         set_host(&*recording);
     } else {
-        set_host(&terminal);
+        set_host(&live);
     }
     int status = 0;
     bool replay_ended = false;
@@ -169,15 +185,22 @@ int main(int argc, char** argv) {
         replay_ended = true;
     } catch (...) {
         terminal.close();
+        window.close();
         throw;
     }
+    // Closed in the middle of the game: the programmable keys get back what they sent before,
+    // as at every other end.
+    if (in_window && status == WINDOW_CLOSED_STATUS) restore_key_definitions();
     terminal.close();
+    window.close();
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
     if (replay_ended) return 0;
 
-    // The usage text stays on the normal screen, above the shell's prompt, in its colours.
+    // The usage text stays on the normal screen, above the shell's prompt, in its colours; from
+    // a window it goes to the terminal the game was started from, if there is one.
+    if (in_window && !isatty(STDOUT_FILENO)) return status;
     std::string last_screen =
         terminal.for_terminal(render_final_text(console(), terminal.colour_mode()));
     std::fwrite(last_screen.data(), 1, last_screen.size(), stdout);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "hosts/keys/today_keys.h"
 #include "platform/keyboard.h"
 #include "platform/sjis.h"
 #include "platform/sjis_literal.h"
@@ -40,20 +41,25 @@ void give_pc_key(std::vector<TermKey>& keys, int pc_key, std::int64_t time) {
     keys.push_back(key);
 }
 
+// Which PC key each of today's keys is lives in one table, shared with the window.
+int today(TodayKey key, bool shift = false) {
+    return pc_key_for(key, shift).pc_key;
+}
+
 int function_key(int n, bool shift) {
-    return (shift ? PC_KEY_SHIFT_F1 : PC_KEY_F1) + n - 1;
+    return today(static_cast<TodayKey>(TODAY_F1 + n - 1), shift);
 }
 
 int arrow_key(char final) {
     switch (final) {
     case 'A':
-    case 'a': return PC_KEY_UP;
+    case 'a': return today(TODAY_UP);
     case 'B':
-    case 'b': return PC_KEY_DOWN;
+    case 'b': return today(TODAY_DOWN);
     case 'C':
-    case 'c': return PC_KEY_RIGHT;
+    case 'c': return today(TODAY_RIGHT);
     case 'D':
-    case 'd': return PC_KEY_LEFT;
+    case 'd': return today(TODAY_LEFT);
     default: return 0;
     }
 }
@@ -83,13 +89,13 @@ int tilde_key(KeyFlavour flavour, int n, char final, int modifier) {
     bool shift = final == '$' || final == '@' || shift_in(modifier);
     switch (n) {
     case 1:
-    case 7: return shift ? PC_KEY_SHIFT_HOME_CLR : PC_KEY_HOME_CLR;
+    case 7: return today(TODAY_HOME, shift);
     case 4:
-    case 8: return PC_KEY_HELP; // End, where PC-98 emulators put HELP
-    case 2: return PC_KEY_INS;
-    case 3: return PC_KEY_DEL;
-    case 5: return PC_KEY_ROLL_DOWN; // Page Up
-    case 6: return PC_KEY_ROLL_UP;   // Page Down
+    case 8: return today(TODAY_END, shift);
+    case 2: return today(TODAY_INSERT, shift);
+    case 3: return today(TODAY_DELETE, shift);
+    case 5: return today(TODAY_PAGE_UP, shift);
+    case 6: return today(TODAY_PAGE_DOWN, shift);
     default: break;
     }
     if (n >= 11 && n <= 15) return function_key(n - 10, shift);
@@ -114,8 +120,8 @@ int csi_key(KeyFlavour flavour, const std::string& body) {
     int modifier = numbers.size() > 1 ? numbers[1] : 0;
     if (int arrow = arrow_key(final)) return arrow;
     switch (final) {
-    case 'H': return shift_in(modifier) ? PC_KEY_SHIFT_HOME_CLR : PC_KEY_HOME_CLR;
-    case 'F': return PC_KEY_HELP;
+    case 'H': return today(TODAY_HOME, shift_in(modifier));
+    case 'F': return today(TODAY_END, shift_in(modifier));
     case 'P':
     case 'Q':
     case 'R':
@@ -136,8 +142,8 @@ void ss3_key(const std::string& body, std::int64_t time, std::vector<TermKey>& k
     bool shift = shift_in(numbers.back());
     if (int arrow = arrow_key(final)) return give_pc_key(keys, arrow, time);
     switch (final) {
-    case 'H': return give_pc_key(keys, shift ? PC_KEY_SHIFT_HOME_CLR : PC_KEY_HOME_CLR, time);
-    case 'F': return give_pc_key(keys, PC_KEY_HELP, time);
+    case 'H': return give_pc_key(keys, today(TODAY_HOME, shift), time);
+    case 'F': return give_pc_key(keys, today(TODAY_END, shift), time);
     case 'P':
     case 'Q':
     case 'R':

@@ -33,4 +33,10 @@ status=$?
 [ "$status" = 2 ] || fail "-- --help: status $status"
 grep -q 'terminal' "$work/err" || fail "-- --help: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "-- --help printed the help"
+# A window asked for where none can open: said in one line, status 2.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$q7" --window >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ "$status" = 2 ] || fail "--window without a display: status $status"
+[ "$(wc -l <"$work/err")" = 1 ] || fail "--window without a display: $(cat "$work/err")"
+grep -q 'window' "$work/err" || fail "--window without a display: $(cat "$work/err")"
 echo "PASS"

@@ -3,8 +3,9 @@
 # q7 without a terminal says so in one line and exits with status 2.
 source "$(dirname "$0")/terminal_lib.bash" "$@"
 
-# Without a terminal: one line on standard error, status 2, nothing on standard output.
-"$q7" </dev/null >"$work/out" 2>"$work/err"
+# Without a terminal (nor a display for a window): one line on standard error, status 2,
+# nothing on standard output.
+env -u DISPLAY -u WAYLAND_DISPLAY "$q7" </dev/null >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" = 2 ] || fail "without a terminal: status $status, want 2"
 [ "$(wc -l <"$work/err")" = 1 ] || fail "without a terminal: want one line, got: $(cat "$work/err")"

@@ -1,0 +1,320 @@
+#include "hosts/window/window_host.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "hosts/sound/sound_device.h"
+#include "hosts/window/window_layout.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+volatile sig_atomic_t continued = 0;
+sigset_t signals_before_write;
+
+constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The window goes with the process; nothing else needs putting back.
+void on_end_signal(int sig) {
+    _exit(128 + sig);
+}
+
+void on_continue_signal(int) {
+    continued = 1;
+}
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The longest SDL is asked to sleep for events at once: a wait for a key sleeps in turns of
+// this, so a signal's news (a continue after a stop) is taken within it.
+constexpr int LONGEST_EVENT_WAIT_MS = 250;
+
+} // namespace
+
+WindowHost::WindowHost() : start_ns_(steady_ns()), image_(std::make_unique<PixelImage>()) {}
+
+WindowHost::~WindowHost() {
+    close();
+}
+
+bool WindowHost::open(const WindowOptions& options, std::string& error) {
+    options_ = options;
+    // The end signals are ours (SDL would turn them into a quit event the game sees late).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A game at a key prompt is no reason to keep the desktop from its screen saver, but the
+    // window should not turn the compositor off either.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    video_ = true;
+
+    SDL_Rect desktop{0, 0, PIXEL_WIDTH, PIXEL_HEIGHT};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+    int width = PIXEL_WIDTH, height = PIXEL_HEIGHT;
+    first_window_size(desktop.w, desktop.h, options.aspect, width, height);
+    window_ = SDL_CreateWindow("Q7", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                     PIXEL_WIDTH, PIXEL_HEIGHT);
+    if (!texture_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, PIXEL_WIDTH / 4, PIXEL_HEIGHT / 4);
+    SDL_StartTextInput();
+    rgba_.resize(static_cast<std::size_t>(PIXEL_WIDTH) * PIXEL_HEIGHT * 4);
+
+    if (options.sound) {
+        sound_ = sound_device_open();
+        // The beeper's events carry the grid's time: the sound keeps to the same grid.
+        if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
+    }
+    if (options.signals) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = on_end_signal;
+        for (int sig : END_SIGNALS) sigaction(sig, &action, nullptr);
+        action.sa_handler = on_continue_signal;
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGCONT, &action, nullptr);
+    }
+    open_ = true;
+    repaint_ = true;
+    show(); // the black screen of a PC just switched on, at once
+    return true;
+}
+
+void WindowHost::close() {
+    if (sound_) sound_device_close();
+    sound_ = false;
+    if (open_ && options_.signals) {
+        for (int sig : END_SIGNALS) signal(sig, SIG_DFL);
+        signal(SIGCONT, SIG_DFL);
+    }
+    open_ = false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ = false;
+}
+
+// A file half written would stay behind if an end signal came now: they wait until it is whole.
+void WindowHost::file_write_begins() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : END_SIGNALS) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &signals_before_write);
+}
+
+void WindowHost::file_write_ends() {
+    sigprocmask(SIG_SETMASK, &signals_before_write, nullptr);
+}
+
+std::int64_t WindowHost::now_ms() {
+    return (steady_ns() - start_ns_) / 1000000;
+}
+
+std::time_t WindowHost::calendar_now() {
+    return std::time(nullptr);
+}
+
+void WindowHost::beeper_changed(const BeeperEvent& event) {
+    if (sound_) sound_device_event(event);
+}
+
+void WindowHost::take_signals() {
+    if (continued) {
+        continued = 0;
+        resumed_ = true;
+        repaint_ = true;
+    }
+}
+
+void WindowHost::show() {
+    if (!texture_) return;
+    // Announcements are for a screen reader following a terminal; a window has none to tell.
+    console().announcements.clear();
+    const Cell* cells = &console().cells[0][0];
+    constexpr std::size_t CELLS = SCREEN_ROWS * SCREEN_COLUMNS;
+    int first = SCREEN_ROWS, last = -1;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        const Cell* now = cells + row * SCREEN_COLUMNS;
+        if (!shown_cells_.empty() &&
+            std::equal(now, now + SCREEN_COLUMNS, shown_cells_.data() + row * SCREEN_COLUMNS))
+            continue;
+        render_row(console(), row + 1, *image_);
+        first = std::min(first, row);
+        last = row;
+    }
+    if (last >= 0) {
+        shown_cells_.assign(cells, cells + CELLS);
+        // Only the rows that changed go up to the texture.
+        int top = first * CELL_HEIGHT, rows = (last - first + 1) * CELL_HEIGHT;
+        std::uint8_t* out = rgba_.data() + static_cast<std::size_t>(top) * PIXEL_WIDTH * 4;
+        for (int y = top; y < top + rows; ++y) {
+            for (int x = 0; x < PIXEL_WIDTH; ++x) {
+                const Rgb& c = PALETTE[image_->index[y][x]];
+                *out++ = c.r;
+                *out++ = c.g;
+                *out++ = c.b;
+                *out++ = 0xFF;
+            }
+        }
+        SDL_Rect band{0, top, PIXEL_WIDTH, rows};
+        SDL_UpdateTexture(texture_, &band,
+                          rgba_.data() + static_cast<std::size_t>(top) * PIXEL_WIDTH * 4,
+                          PIXEL_WIDTH * 4);
+    } else if (!repaint_) {
+        return; // nothing changed: the frame on the screen stands
+    }
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    ScreenPlace place = screen_place(width, height, options_.aspect);
+    SDL_Rect to{place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    SDL_RenderPresent(renderer_);
+    repaint_ = false;
+    if (frames_++ == 0) first_frame_ms_ = now_ms();
+}
+
+void WindowHost::toggle_full_screen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    repaint_ = true;
+}
+
+void WindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: closing_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
+        // Uncovered, resized, shown again: paint the frame again.
+        else
+            repaint_ = true;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        shown_cells_.clear(); // the texture's dots may be gone
+        repaint_ = true;
+        break;
+    case SDL_KEYDOWN:
+        switch (window_key_down(event.key.keysym, now_ms(), arrived_)) {
+        case WINDOW_ACTION_FULL_SCREEN: toggle_full_screen(); break;
+        case WINDOW_ACTION_REDRAW:
+            shown_cells_.clear();
+            repaint_ = true;
+            break;
+        case WINDOW_ACTION_NONE: break;
+        }
+        break;
+    case SDL_TEXTINPUT: window_text(event.text.text, now_ms(), arrived_); break;
+    default: break;
+    }
+}
+
+// Takes every event that has come; with `wait_ms` > 0 first sleeps until one comes or the time
+// is up.
+void WindowHost::pump_events(int wait_ms) {
+    SDL_Event event;
+    if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
+    while (SDL_PollEvent(&event)) handle(event);
+    for (WindowKey& key : arrived_) keys_.push_back(std::move(key));
+    arrived_.clear();
+    take_signals();
+    if (closing_) {
+        closing_ = false;
+        throw ProgramEnd{WINDOW_CLOSED_STATUS};
+    }
+}
+
+void WindowHost::deliver_keys() {
+    for (const WindowKey& key : keys_) {
+        if (key.pc_key)
+            keyboard_press_pc_key(key.pc_key);
+        else
+            keyboard_type(key.bytes);
+    }
+    keys_.clear();
+}
+
+// The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
+// that follow, unless the game stopped.
+void WindowHost::wait_until(std::int64_t deadline_ms) {
+    std::int64_t now = wait_live_until(deadline_ms);
+    // Back from a stop: the time it was stopped is not made up.
+    if (resumed_) clock_reanchor(now);
+    resumed_ = false;
+}
+
+std::int64_t WindowHost::wait_live_until(std::int64_t deadline_ms) {
+    pump_events(0);
+    show();
+    for (;;) {
+        std::int64_t left_ns = start_ns_ + deadline_ms * 1000000 - steady_ns();
+        if (left_ns <= 0) return now_ms();
+        // SDL sleeps in whole milliseconds: the last fraction is slept here.
+        int whole_ms =
+            static_cast<int>(std::min<std::int64_t>(left_ns / 1000000, LONGEST_EVENT_WAIT_MS));
+        if (whole_ms > 0) {
+            pump_events(whole_ms);
+            show();
+        } else {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(left_ns));
+        }
+    }
+}
+
+void WindowHost::wait_for_input() {
+    pump_events(0);
+    for (;;) {
+        show();
+        if (!keys_.empty()) return;
+        pump_events(LONGEST_EVENT_WAIT_MS);
+    }
+}
+
+void WindowHost::wait_for_key() {
+    wait_for_input();
+    deliver_keys();
+}
+
+void WindowHost::read_input() {
+    pump_events(0);
+}
+
+bool WindowHost::take_input(int& pc_key, std::string& bytes) {
+    if (keys_.empty()) return false;
+    pc_key = keys_.front().pc_key;
+    bytes = std::move(keys_.front().bytes);
+    keys_.pop_front();
+    return true;
+}
+
+void WindowHost::poll_keys() {
+    pump_events(0);
+    deliver_keys();
+}

@@ -1,0 +1,94 @@
+// The window host: the emulated PC's screen as its 640x400 dots in a window of today's
+// desktop, with the keyboard and the beeper on the sound device.
+//
+// The screen is drawn by the pixel renderer and presented when the game waits (a pause, a key
+// read), and only when a cell changed or the window needs painting again: a waiting game costs
+// nothing. Waits keep to the game's grid of deadlines (platform/clock.h), as the terminal's do;
+// the sound goes through the same device with the same latency.
+//
+// Closing the window ends the program at once, as an end signal does in a terminal; the end
+// signals themselves (Ctrl-C in the terminal the game was started from, SIGTERM, SIGHUP) end
+// it too, held off while a file is being written.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/pixels/pixels.h"
+#include "hosts/record/live_host.h"
+#include "hosts/window/window_keys.h"
+
+// The exit status when the window is closed: that of a hang-up, the terminal's way of saying
+// its window went away (128 + SIGHUP).
+constexpr int WINDOW_CLOSED_STATUS = 129;
+
+struct WindowOptions {
+    bool aspect = false; // stretch to the monitor's 4:3
+    bool sound = true;   // open the sound device
+    bool signals = true; // take the end signals (off in tests, which have their own)
+};
+
+class WindowHost : public LiveHost {
+  public:
+    WindowHost();
+    ~WindowHost() override;
+    // The window, its renderer and the sound device; false with a message in `error` when no
+    // window can be opened (no display, no video driver).
+    bool open(const WindowOptions& options, std::string& error);
+    // Everything given back. Safe to call twice.
+    void close();
+
+    std::int64_t now_ms() override;
+    void wait_until(std::int64_t deadline_ms) override;
+    void wait_for_key() override;
+    void poll_keys() override;
+    std::time_t calendar_now() override;
+    void beeper_changed(const BeeperEvent& event) override;
+    void file_write_begins() override;
+    void file_write_ends() override;
+
+    std::int64_t wait_live_until(std::int64_t deadline_ms) override;
+    void wait_for_input() override;
+    void read_input() override;
+    bool take_input(int& pc_key, std::string& bytes) override;
+
+    // For tests and the benchmark: the window, how many frames were presented, and the time
+    // (now_ms) of the first.
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    std::int64_t frames_presented() const { return frames_; }
+    std::int64_t first_frame_ms() const { return first_frame_ms_; }
+    // Draws what is due now, as a wait would, without waiting.
+    void show();
+
+  private:
+    void pump_events(int wait_ms);
+    void handle(const SDL_Event& event);
+    void toggle_full_screen();
+    void deliver_keys();
+    void take_signals();
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool video_ = false;
+    bool sound_ = false;
+    bool open_ = false;
+    bool repaint_ = true;  // the window needs painting again, cells changed or not
+    bool closing_ = false; // the window was closed
+    bool resumed_ = false; // continued after a stop since the last wait ended
+    std::int64_t start_ns_ = 0;
+    std::int64_t frames_ = 0;
+    std::int64_t first_frame_ms_ = -1;
+    std::unique_ptr<PixelImage> image_;
+    std::vector<std::uint8_t> rgba_;
+    std::vector<Cell> shown_cells_; // the cells of the last presented frame; empty before it
+    std::deque<WindowKey> keys_;
+    std::vector<WindowKey> arrived_;
+};
