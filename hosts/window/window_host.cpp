@@ -40,6 +40,15 @@ std::int64_t steady_ns() {
 // this, so a signal's news (a continue after a stop) is taken within it.
 constexpr int LONGEST_EVENT_WAIT_MS = 250;
 
+// The palette as 32-bit pixels in the order most displays keep them, so that no conversion
+// stands between the texture and the screen.
+constexpr std::uint32_t argb_of(const Rgb& c) {
+    return 0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+}
+constexpr std::uint32_t ARGB[8] = {argb_of(PALETTE[0]), argb_of(PALETTE[1]), argb_of(PALETTE[2]),
+                                   argb_of(PALETTE[3]), argb_of(PALETTE[4]), argb_of(PALETTE[5]),
+                                   argb_of(PALETTE[6]), argb_of(PALETTE[7])};
+
 } // namespace
 
 WindowHost::WindowHost() : start_ns_(steady_ns()), image_(std::make_unique<PixelImage>()) {}
@@ -53,6 +62,12 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
     // The end signals are ours (SDL would turn them into a quit event the game sees late).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // 640x400 dots of eight colours are drawn fastest by SDL's own software renderer straight
+    // into the window (measured in window-bench: a fraction of the CPU and of the start-up time
+    // of OpenGL, which on a machine without a graphics card is emulated in software too).
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game at a key prompt is no reason to keep the desktop from its screen saver, but the
     // window should not turn the compositor off either.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -71,8 +86,8 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                     PIXEL_WIDTH, PIXEL_HEIGHT);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, PIXEL_WIDTH, PIXEL_HEIGHT);
     if (!texture_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         close();
@@ -80,8 +95,11 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
     }
     SDL_SetWindowMinimumSize(window_, PIXEL_WIDTH / 4, PIXEL_HEIGHT / 4);
     SDL_StartTextInput();
-    rgba_.resize(static_cast<std::size_t>(PIXEL_WIDTH) * PIXEL_HEIGHT * 4);
+    argb_.resize(static_cast<std::size_t>(PIXEL_WIDTH) * PIXEL_HEIGHT);
 
+    open_ = true;
+    repaint_ = true;
+    show(); // the black screen of a PC just switched on, before the slower sound device
     if (options.sound) {
         sound_ = sound_device_open();
         // The beeper's events carry the grid's time: the sound keeps to the same grid.
@@ -96,9 +114,6 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
         action.sa_flags = SA_RESTART;
         sigaction(SIGCONT, &action, nullptr);
     }
-    open_ = true;
-    repaint_ = true;
-    show(); // the black screen of a PC just switched on, at once
     return true;
 }
 
@@ -172,20 +187,12 @@ void WindowHost::show() {
         shown_cells_.assign(cells, cells + CELLS);
         // Only the rows that changed go up to the texture.
         int top = first * CELL_HEIGHT, rows = (last - first + 1) * CELL_HEIGHT;
-        std::uint8_t* out = rgba_.data() + static_cast<std::size_t>(top) * PIXEL_WIDTH * 4;
-        for (int y = top; y < top + rows; ++y) {
-            for (int x = 0; x < PIXEL_WIDTH; ++x) {
-                const Rgb& c = PALETTE[image_->index[y][x]];
-                *out++ = c.r;
-                *out++ = c.g;
-                *out++ = c.b;
-                *out++ = 0xFF;
-            }
-        }
+        std::uint32_t* band_start = argb_.data() + static_cast<std::size_t>(top) * PIXEL_WIDTH;
+        std::uint32_t* out = band_start;
+        for (int y = top; y < top + rows; ++y)
+            for (int x = 0; x < PIXEL_WIDTH; ++x) *out++ = ARGB[image_->index[y][x]];
         SDL_Rect band{0, top, PIXEL_WIDTH, rows};
-        SDL_UpdateTexture(texture_, &band,
-                          rgba_.data() + static_cast<std::size_t>(top) * PIXEL_WIDTH * 4,
-                          PIXEL_WIDTH * 4);
+        SDL_UpdateTexture(texture_, &band, band_start, PIXEL_WIDTH * 4);
     } else if (!repaint_) {
         return; // nothing changed: the frame on the screen stands
     }

@@ -87,8 +87,8 @@ class WindowHost : public LiveHost {
     std::int64_t frames_ = 0;
     std::int64_t first_frame_ms_ = -1;
     std::unique_ptr<PixelImage> image_;
-    std::vector<std::uint8_t> rgba_;
-    std::vector<Cell> shown_cells_; // the cells of the last presented frame; empty before it
+    std::vector<std::uint32_t> argb_; // the dots as the texture takes them
+    std::vector<Cell> shown_cells_;   // the cells of the last presented frame; empty before it
     std::deque<WindowKey> keys_;
     std::vector<WindowKey> arrived_;
 };
