@@ -1,53 +1,49 @@
 #include "hosts/web/web_keys.h"
 
-#include "platform/keyboard.h"
+#include "hosts/keys/today_keys.h"
 
 namespace {
 
-struct CodeKey {
-    std::string_view code;
-    int pc_key;
-    int shifted_pc_key;
-    std::string_view bytes;
+struct CodeName {
+    std::string_view code; // KeyboardEvent.code
+    TodayKey key;
 };
 
-// The same keys as in the terminal: End is HELP, Page Up and Down roll the other way round.
-constexpr CodeKey CODE_KEYS[] = {
-    {"Home", PC_KEY_HOME_CLR, PC_KEY_SHIFT_HOME_CLR, ""},
-    {"End", PC_KEY_HELP, PC_KEY_HELP, ""},
-    {"Insert", PC_KEY_INS, PC_KEY_INS, ""},
-    {"Delete", PC_KEY_DEL, PC_KEY_DEL, ""},
-    {"PageUp", PC_KEY_ROLL_DOWN, PC_KEY_ROLL_DOWN, ""},
-    {"PageDown", PC_KEY_ROLL_UP, PC_KEY_ROLL_UP, ""},
-    {"ArrowUp", PC_KEY_UP, PC_KEY_UP, ""},
-    {"ArrowDown", PC_KEY_DOWN, PC_KEY_DOWN, ""},
-    {"ArrowLeft", PC_KEY_LEFT, PC_KEY_LEFT, ""},
-    {"ArrowRight", PC_KEY_RIGHT, PC_KEY_RIGHT, ""},
-    {"Backspace", 0, 0, "\x08"},
-    {"Enter", 0, 0, "\r"},
-    {"NumpadEnter", 0, 0, "\r"},
-    {"Escape", 0, 0, "\x1b"},
-    {"Tab", 0, 0, "\t"},
+constexpr CodeName CODE_NAMES[] = {
+    {"F1", TODAY_F1},
+    {"F2", static_cast<TodayKey>(TODAY_F1 + 1)},
+    {"F3", static_cast<TodayKey>(TODAY_F1 + 2)},
+    {"F4", static_cast<TodayKey>(TODAY_F1 + 3)},
+    {"F5", static_cast<TodayKey>(TODAY_F1 + 4)},
+    {"F6", static_cast<TodayKey>(TODAY_F1 + 5)},
+    {"F7", static_cast<TodayKey>(TODAY_F1 + 6)},
+    {"F8", static_cast<TodayKey>(TODAY_F1 + 7)},
+    {"F9", static_cast<TodayKey>(TODAY_F1 + 8)},
+    {"F10", TODAY_F10},
+    {"ArrowUp", TODAY_UP},
+    {"ArrowDown", TODAY_DOWN},
+    {"ArrowLeft", TODAY_LEFT},
+    {"ArrowRight", TODAY_RIGHT},
+    {"Home", TODAY_HOME},
+    {"End", TODAY_END},
+    {"Insert", TODAY_INSERT},
+    {"Delete", TODAY_DELETE},
+    {"PageUp", TODAY_PAGE_UP},
+    {"PageDown", TODAY_PAGE_DOWN},
+    {"Backspace", TODAY_BACKSPACE},
+    {"Enter", TODAY_ENTER},
+    {"NumpadEnter", TODAY_ENTER},
+    {"Escape", TODAY_ESCAPE},
+    {"Tab", TODAY_TAB},
 };
 
 } // namespace
 
 WebKey web_key_for_code(std::string_view code, bool shift) {
-    WebKey key;
-    if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
-        int n = 0;
-        for (char c : code.substr(1)) {
-            if (c < '0' || c > '9') return key;
-            n = n * 10 + (c - '0');
-        }
-        if (n >= 1 && n <= 10) key.pc_key = (shift ? PC_KEY_SHIFT_F1 : PC_KEY_F1) + n - 1;
-        return key;
+    for (const CodeName& name : CODE_NAMES) {
+        if (name.code != code) continue;
+        PcKeyPress press = pc_key_for(name.key, shift);
+        return {press.pc_key, std::string(press.bytes)};
     }
-    for (const CodeKey& k : CODE_KEYS) {
-        if (k.code != code) continue;
-        key.pc_key = shift ? k.shifted_pc_key : k.pc_key;
-        key.bytes = std::string(k.bytes);
-        break;
-    }
-    return key;
+    return {};
 }

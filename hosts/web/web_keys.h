@@ -1,4 +1,5 @@
-// Today's keys, as a browser names them (KeyboardEvent.code), turned into the PC's keys.
+// Today's keys, as a browser names them (KeyboardEvent.code), turned into the PC's keys through
+// the table every host reads (hosts/keys/today_keys.h).
 #pragma once
 
 #include <string>
