@@ -131,7 +131,11 @@ void WindowHost::close() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last of SDL: what it holds besides its subsystems (the desktop bus) goes too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     video_ = false;
 }
 

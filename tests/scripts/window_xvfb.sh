@@ -36,6 +36,9 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -1 "$work/display")
 export SDL_AUDIODRIVER=dummy
+# Under the leak checker: the desktop bus library SDL loads keeps a buffer it never frees.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # What the window should show, from q7-sim: the first bet prompt, then the panic page.
 "$build/q7-sim" --png "$work/sim-prompt" </dev/null >/dev/null
