@@ -6,6 +6,7 @@ is served from 127.0.0.1 on a port of its own by a server in this process.
 """
 
 import base64
+import fcntl
 import functools
 import http.server
 import json
@@ -60,16 +61,24 @@ class Browser:
             args.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         to_browser_r, self._to_browser = os.pipe()
         self._from_browser, from_browser_w = os.pipe()
+        # The browser's ends go to descriptors 3 and 4. Copied above 10 first, so that neither
+        # already is 3 or 4 (a dup2 onto itself would leave it closed at exec).
+        child_r = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD, 10)
+        child_w = fcntl.fcntl(from_browser_w, fcntl.F_DUPFD, 10)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
 
         def give_pipes():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            os.dup2(child_r, 3)
+            os.dup2(child_w, 4)
+            os.close(child_r)
+            os.close(child_w)
 
         self.process = subprocess.Popen(args + ["about:blank"], stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         pass_fds=(), preexec_fn=give_pipes, close_fds=False)
-        os.close(to_browser_r)
-        os.close(from_browser_w)
+        os.close(child_r)
+        os.close(child_w)
         self._next_id = 0
         self._buffer = b""
         self.events = []
