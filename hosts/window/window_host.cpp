@@ -93,6 +93,9 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
         close();
         return false;
     }
+    SDL_RendererInfo info{};
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
     SDL_SetWindowMinimumSize(window_, PIXEL_WIDTH / 4, PIXEL_HEIGHT / 4);
     SDL_StartTextInput();
     argb_.resize(static_cast<std::size_t>(PIXEL_WIDTH) * PIXEL_HEIGHT);
@@ -203,13 +206,46 @@ void WindowHost::show() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     ScreenPlace place = screen_place(width, height, options_.aspect);
+    bool moved = place.x != placed_.x || place.y != placed_.y || place.width != placed_.width ||
+                 place.height != placed_.height;
     SDL_Rect to{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
-    SDL_RenderPresent(renderer_);
+    if (repaint_ || moved || !software_ || !present_band(place, first, last)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+        SDL_RenderPresent(renderer_);
+        placed_ = place;
+    }
     repaint_ = false;
     if (frames_++ == 0) first_frame_ms_ = now_ms();
+}
+
+// The software renderer draws straight into the window's own surface: a ball move then
+// scales only the changed rows and sends only their rectangle to the display, instead of
+// scaling and sending the whole window every move. False when it could not (the surface went
+// with a resize): the caller paints the whole window then.
+bool WindowHost::present_band(const ScreenPlace& place, int first_row, int last_row) {
+    int top = first_row * CELL_HEIGHT, bottom = (last_row + 1) * CELL_HEIGHT;
+    SDL_Rect to{place.x, place.y, place.width, place.height};
+    SDL_Rect sent = to;
+    if (place.width % PIXEL_WIDTH == 0 && place.height % PIXEL_HEIGHT == 0) {
+        // Whole window pixels a dot: the band scales on its own to the same pixels.
+        int scale = place.height / PIXEL_HEIGHT;
+        SDL_Rect from{0, top, PIXEL_WIDTH, bottom - top};
+        sent = {place.x, place.y + top * scale, place.width, (bottom - top) * scale};
+        if (SDL_RenderCopy(renderer_, texture_, &from, &sent) != 0) return false;
+    } else {
+        // Rows of uneven height (4:3, or shrunk to fit): the whole picture scales as before,
+        // and a row more either side of the band is sent, whatever the rounding.
+        if (SDL_RenderCopy(renderer_, texture_, nullptr, &to) != 0) return false;
+        int y0 = place.y + top * place.height / PIXEL_HEIGHT - 1;
+        int y1 = place.y + (bottom * place.height + PIXEL_HEIGHT - 1) / PIXEL_HEIGHT + 1;
+        y0 = std::max(y0, place.y);
+        y1 = std::min(y1, place.y + place.height);
+        sent = {place.x, y0, place.width, y1 - y0};
+    }
+    if (SDL_RenderFlush(renderer_) != 0) return false;
+    return SDL_UpdateWindowSurfaceRects(window_, &sent, 1) == 0;
 }
 
 void WindowHost::toggle_full_screen() {

@@ -22,6 +22,7 @@
 #include "hosts/pixels/pixels.h"
 #include "hosts/record/live_host.h"
 #include "hosts/window/window_keys.h"
+#include "hosts/window/window_layout.h"
 
 // The exit status when the window is closed: that of a hang-up, the terminal's way of saying
 // its window went away (128 + SIGHUP).
@@ -70,6 +71,7 @@ class WindowHost : public LiveHost {
     void pump_events(int wait_ms);
     void handle(const SDL_Event& event);
     void toggle_full_screen();
+    bool present_band(const ScreenPlace& place, int first_row, int last_row);
     void deliver_keys();
     void take_signals();
 
@@ -77,6 +79,8 @@ class WindowHost : public LiveHost {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool software_ = false; // SDL's software renderer, which draws into the window's surface
+    ScreenPlace placed_{0, 0, 0, 0}; // where the last whole frame put the picture
     bool video_ = false;
     bool sound_ = false;
     bool open_ = false;
