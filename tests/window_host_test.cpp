@@ -286,6 +286,39 @@ TEST(WindowHost, TheScreenScalesByWholeDotsInBlack) {
     }
 }
 
+// After the first frame only the rows that changed are drawn again: in a larger window, with
+// or without the 4:3 stretch, the picture still equals the whole screen scaled, the rows
+// changed since and those around them alike.
+TEST(WindowHost, RowsDrawnAloneFitTheWholePicture) {
+    for (bool aspect : {false, true}) {
+        SCOPED_TRACE(aspect ? "4:3" : "1:1");
+        WindowHost window;
+        if (!open_offscreen(window, aspect)) GTEST_SKIP() << SDL_GetError();
+        pc_reset();
+        set_host(&window);
+        move_cursor(1, 12);
+        console_write_direct(utf8_to_sjis("ルーレット○●"));
+        SDL_SetWindowSize(window.window(), 1400, 1100);
+        window.wait_until(window.now_ms() + 1);
+        std::int64_t frames = window.frames_presented();
+        // A ball move: one cell in the middle, then one on the last row and one on the first.
+        move_cursor(5, 12);
+        set_text_color(COLOUR_RED);
+        console_write_direct("●");
+        window.wait_until(window.now_ms() + 1);
+        move_cursor(80, 25);
+        set_text_color(COLOUR_YELLOW);
+        console_write_direct("#");
+        move_cursor(1, 1);
+        console_write_direct("#");
+        window.wait_until(window.now_ms() + 1);
+        EXPECT_EQ(window.frames_presented(), frames + 2);
+        Picture p = presented(window);
+        EXPECT_EQ(differences(p, screen_place(p.width, p.height, aspect)), 0);
+        set_host(nullptr);
+    }
+}
+
 TEST(WindowLayout, WholeScalesCentredOrShrunkToFit) {
     struct Case {
         int w, h;
