@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "hosts/sound/synth.h"
 #include "platform/beeper.h"
 
 namespace {
@@ -60,32 +62,89 @@ int run_q7_on_a_pty(const std::string& argument, const std::string& sound_file) 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The notes of a recording: runs of periods (between rising zero crossings) that agree
-// within half a percent, longer than 40 ms.
+// The notes of a recording: runs of periods (between rising zero crossings) that stay within
+// 2 % of their run's mean period, longer than 40 ms. A crossing is found between two samples
+// by a straight line across a band-limited edge, to within a tenth of a sample or so: at the
+// tunes' highest pitch that is half a percent of a period, so no single period can be the
+// yardstick of a note. Where a note begins, the switch bends its first period, by how much
+// depends on where it falls in the beeper's cycle; a run broken there is still one note, so
+// neighbouring runs of the same pitch are joined.
 std::vector<Note> notes_of(const std::vector<float>& samples, double rate) {
     std::vector<double> crossings;
     for (std::size_t i = 1; i < samples.size(); ++i)
         if (samples[i - 1] < 0 && samples[i] >= 0)
             crossings.push_back(static_cast<double>(i - 1) +
                                 samples[i - 1] / (samples[i - 1] - samples[i]));
-    std::vector<Note> notes;
-    std::size_t start = 0;
-    for (std::size_t i = 2; i <= crossings.size(); ++i) {
-        bool same = i < crossings.size();
-        if (same) {
-            double first = crossings[start + 1] - crossings[start];
-            double period = crossings[i] - crossings[i - 1];
-            same = std::abs(period - first) < 0.005 * first;
+    struct Run {
+        double from, to; // crossings
+        std::size_t periods;
+        double period() const { return (to - from) / static_cast<double>(periods); }
+    };
+    std::vector<Run> runs;
+    auto close_run = [&](const Run& run) {
+        if (!runs.empty() && runs.back().to == run.from &&
+            std::abs(run.period() - runs.back().period()) < 0.005 * run.period()) {
+            runs.back().to = run.to;
+            runs.back().periods += run.periods;
+        } else {
+            runs.push_back(run);
         }
-        if (!same) {
-            double span = crossings[i - 1] - crossings[start];
-            std::size_t periods = i - 1 - start;
-            if (span / rate > 0.040 && periods > 0)
-                notes.push_back({rate * static_cast<double>(periods) / span, 1000 * span / rate});
-            start = i - 1;
+    };
+    if (crossings.size() < 2) return {};
+    Run run{crossings[0], crossings[1], 1};
+    for (std::size_t i = 2; i < crossings.size(); ++i) {
+        double period = crossings[i] - crossings[i - 1];
+        if (std::abs(period - run.period()) < 0.02 * run.period()) {
+            run.to = crossings[i];
+            ++run.periods;
+        } else {
+            close_run(run);
+            run = {crossings[i - 1], crossings[i], 1};
         }
     }
+    close_run(run);
+    std::vector<Note> notes;
+    for (const Run& r : runs)
+        if ((r.to - r.from) / rate > 0.040)
+            notes.push_back({rate / r.period(), 1000 * (r.to - r.from) / rate});
     return notes;
+}
+
+// The usage tune, then the goodbye, one note straight after another.
+const int TUNE_HZ[] = {849, 900, 1125, 1350, 1800, 415, 440, 830, 880};
+const double TUNE_MS[] = {150, 150, 150, 150, 250, 100, 100, 100, 100};
+
+// Each note at the beeper's own pitch, never shorter than its length less what counting whole
+// periods between zero crossings can miss at its ends and at a change of pitch.
+void expect_the_tunes(const std::vector<Note>& notes) {
+    ASSERT_EQ(notes.size(), std::size(TUNE_HZ));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        double pitch = beeper_pitch(beeper_divisor(TUNE_HZ[i]));
+        EXPECT_NEAR(notes[i].hz, pitch, pitch * 0.001) << "note " << i;
+        double period_ms = 1000.0 / pitch;
+        EXPECT_GE(notes[i].ms, TUNE_MS[i] - 3 * period_ms - 1.0) << "note " << i;
+    }
+}
+
+// Where the tunes fall against the beeper's running counter, to a fraction of a sample as the
+// device places them, changes how their notes begin; the notes are heard the same wherever
+// they fall.
+TEST(SoundDevice, TheTunesAreHeardWhereverTheyFallInTheBeepersCycle) {
+    constexpr int RATE = 48000;
+    for (int k = 0; k < 600; ++k) {
+        double start = 9600 + 1.6180339 * k; // samples
+        SynthState synth = synth_start(RATE);
+        double at = start;
+        for (std::size_t i = 0; i < std::size(TUNE_HZ); ++i) {
+            ASSERT_TRUE(synth_push(synth, {at, true, beeper_divisor(TUNE_HZ[i])}));
+            at += TUNE_MS[i] * RATE / 1000;
+        }
+        ASSERT_TRUE(synth_push(synth, {at, false, beeper_divisor(TUNE_HZ[0])}));
+        std::vector<float> samples(static_cast<std::size_t>(at) + RATE / 10);
+        synth_render(synth, samples.data(), static_cast<int>(samples.size()));
+        SCOPED_TRACE("tunes from sample " + std::to_string(start));
+        expect_the_tunes(notes_of(samples, RATE));
+    }
 }
 
 TEST(SoundDevice, ARealRunThroughTheDiskDriverPlaysItsTunes) {
@@ -97,23 +156,11 @@ TEST(SoundDevice, ARealRunThroughTheDiskDriverPlaysItsTunes) {
     for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
     std::remove(file.c_str());
     ASSERT_GT(samples.size(), 48000u); // the usage tune and the goodbye last 1.25 s
-    // The usage tune, then the goodbye: as many notes, in order, each at the beeper's own pitch.
     // Their lengths are exact to the sample in the renderer (the synth tests hold them to that)
     // and on the device whenever the game hands its events over in time; when a busy machine
     // holds the game thread up past the latency, the late note sounds as soon as it can and
-    // the note before it lasts longer. So a note is never shorter than its length: here, less
-    // what counting whole periods between zero crossings can miss at its ends and at a
-    // change of pitch.
-    const int expected_hz[] = {849, 900, 1125, 1350, 1800, 415, 440, 830, 880};
-    const double expected_ms[] = {150, 150, 150, 150, 250, 100, 100, 100, 100};
-    std::vector<Note> notes = notes_of(samples, 48000);
-    ASSERT_EQ(notes.size(), 9u);
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        double pitch = beeper_pitch(beeper_divisor(expected_hz[i]));
-        EXPECT_NEAR(notes[i].hz, pitch, pitch * 0.001) << "note " << i;
-        double period_ms = 1000.0 / pitch;
-        EXPECT_GE(notes[i].ms, expected_ms[i] - 3 * period_ms - 1.0) << "note " << i;
-    }
+    // the note before it lasts longer. So a note is never shorter than its length.
+    expect_the_tunes(notes_of(samples, 48000));
 }
 
 } // namespace
