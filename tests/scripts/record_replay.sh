@@ -37,10 +37,7 @@ recorded_keys() { sed -n 's/^key //p; s/^type /type:/p' "$1" | tr '\n' ' '; }
 shell 80 25
 run_q7 --record "$work/game.q7rec"
 wait_for "賭けますか" 20 || fail "no number prompt"
-tm send-keys -t t End
-wait_gone "賭けますか" 5 || fail "End did not bring up the panic page"
-tm send-keys -t t End
-wait_for "賭けますか" 5 || fail "End again did not bring the game back"
+panic_round_trip
 tm send-keys -t t 5 Enter
 wait_for "いくら賭けますか" 5 || fail "no stake prompt"
 tm send-keys -t t Enter

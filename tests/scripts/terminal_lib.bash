@@ -167,6 +167,15 @@ wait_gone() {
     return 1
 }
 
+# panic_round_trip: at a bet prompt, End (the PC's HELP) hides the game behind the panic page
+# and End again brings it back.
+panic_round_trip() {
+    tm send-keys -t t End
+    wait_gone "賭けますか" 5 || fail "End did not bring up the panic page"
+    tm send-keys -t t End
+    wait_for "賭けますか" 5 || fail "End again did not bring the game back"
+}
+
 # wait_unless_ended TEXT [SECONDS]: polls until the pane shows TEXT (0) or q7 has ended (1).
 wait_unless_ended() {
     local text=$1 limit=${2:-20} i

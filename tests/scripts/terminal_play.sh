@@ -35,11 +35,7 @@ for size in "80 25" "120 40"; do
     if wait_unless_ended "賭けますか" 10; then
         ring "$size"
         if [ "$size" = "80 25" ]; then
-            # End is HELP: the panic page hides the game, End again brings it back.
-            tm send-keys -t t End
-            wait_gone "賭けますか" 5 || fail "End did not bring up the panic page"
-            tm send-keys -t t End
-            wait_for "賭けますか" 5 || fail "End again did not bring the game back"
+            panic_round_trip
             # A bet on 5, the default stake, the ball run and stopped.
             tm send-keys -t t 5 Enter
             wait_for "いくら賭けますか" 5 || fail "no stake prompt"
