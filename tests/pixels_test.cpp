@@ -1,19 +1,26 @@
 // The PC's screen as dots: every kind of glyph held against the font's own bitmaps (read
-// from the font files by the font tools, not by the program's converter), the line drawing
-// joined across cells, the colours and reversed cells.
+// from the font files by the font tools or straight from the text of a .hex font, not by the
+// program's converter), the line drawing joined across cells, the colours and reversed cells,
+// and a whole celebration screen without a box in it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "game/state.h"
+#include "goals/goals.h"
 #include "hosts/pixels/font.h"
 #include "hosts/pixels/pixels.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "tests/bench.h"
+#include "tests/goals_folder.h"
 
 namespace {
 
@@ -77,6 +84,39 @@ const BdfFont* wide_font() {
     static BdfFont font;
     static bool ok = read_bdf("shnmk16.pcf.gz", font);
     return ok ? &font : nullptr;
+}
+
+// One glyph of the installed Unifont .hex file: the line "XXXX:" of its code point, 16 rows
+// of 8 or 16 dots. `width` 0: the font lacks it.
+struct HexGlyph {
+    int width = 0;
+    std::uint16_t rows[16] = {};
+};
+
+HexGlyph hex_glyph(char32_t point) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%04X:", static_cast<unsigned>(point));
+    std::ifstream in(Q7_UNIFONT_HEX);
+    HexGlyph glyph;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string digits = line.substr(std::strlen(key));
+        if (digits.size() != 32 && digits.size() != 64) break;
+        std::size_t per_row = digits.size() / 16;
+        glyph.width = static_cast<int>(per_row) * 4;
+        for (std::size_t r = 0; r < 16; ++r)
+            glyph.rows[r] = static_cast<std::uint16_t>(
+                std::stoul(digits.substr(r * per_row, per_row), nullptr, 16));
+        break;
+    }
+    return glyph;
+}
+
+// Dot (x, y) of a .hex glyph in a full-width cell: a half-width one stands in the middle.
+bool hex_dot(const HexGlyph& g, int x, int y) {
+    int gx = g.width == 16 ? x : x - 4;
+    if (gx < 0 || gx >= g.width) return false;
+    return (g.rows[y] >> (g.width - 1 - gx)) & 1;
 }
 
 // The JIS X 0208 row and cell of a two-byte Shift-JIS code, the font's own numbering.
@@ -290,13 +330,15 @@ TEST_F(Pixels, ColoursAndReversedCells) {
 }
 
 TEST_F(Pixels, MissingCharactersAreBoxesAndHalvesStandAlone) {
-    // A user-defined code, a two-byte code outside JIS X 0208, a one-byte code without a
-    // glyph: each a visible box of its own width.
+    // A user-defined code, codes the codeset leaves without a character (gaps in the maker's
+    // row 13, a row and a lead with nothing in them), a one-byte code without a glyph: each a
+    // visible box of its own width.
     struct Case {
         std::uint16_t code;
         int width;
     };
-    for (Case c : {Case{0xF040, 16}, Case{0xFA40, 16}, Case{0x80, 8}, Case{0x7F, 8}}) {
+    for (Case c : {Case{0xF040, 16}, Case{0x875E, 16}, Case{0x8776, 16}, Case{0x8540, 16},
+                   Case{0xEF40, 16}, Case{0x80, 8}, Case{0x7F, 8}}) {
         SCOPED_TRACE(c.code);
         Glyph g = font_glyph(c.code);
         EXPECT_FALSE(g.found);
@@ -327,6 +369,121 @@ TEST_F(Pixels, MissingCharactersAreBoxesAndHalvesStandAlone) {
         }
     }
     EXPECT_GT(ink, 8);
+}
+
+// The two-byte codes the maker added beyond JIS X 0208 are drawn with Unifont's glyphs, the
+// ones that repeat a JIS X 0208 character with Shinonome's glyph of it.
+TEST_F(Pixels, TheMakersExtraCodesAreDrawn) {
+    struct Case {
+        const char* what;
+        std::uint16_t code;
+    };
+    const Case from_unifont[] = {
+        {"circled eight", 0x8747},
+        {"circled one", 0x8740},
+        {"circled twenty", 0x8753},
+        {"Roman eight, half-width in the source", 0x875B},
+        {"unit sign", 0x875F},
+        {"square metre", 0x8775},
+        {"era name", 0x877E},
+        {"company sign", 0x878A},
+        {"right angle, not in JIS X 0208", 0x8798},
+        {"IBM small Roman one", 0xFA40},
+        {"IBM kanji", 0xFA5C},
+        {"the same kanji among the NEC-selected IBM codes", 0xED40},
+    };
+    if (hex_glyph(0x2467).width == 0) GTEST_SKIP() << Q7_UNIFONT_HEX << " is missing";
+    for (const Case& c : from_unifont) {
+        SCOPED_TRACE(c.what);
+        HexGlyph want = hex_glyph(sjis_to_unicode(c.code));
+        ASSERT_NE(want.width, 0) << "Unifont lacks it";
+        Glyph g = font_glyph(c.code);
+        EXPECT_TRUE(g.found);
+        EXPECT_EQ(g.width, 16);
+        pc_reset();
+        move_cursor(11, 4);
+        set_text_color(COLOUR_CYAN);
+        console_write_direct(
+            std::string{static_cast<char>(c.code >> 8), static_cast<char>(c.code)});
+        ASSERT_EQ(cell_at(11, 4).code, c.code);
+        ASSERT_EQ(cell_at(11, 4).part, CELL_LEFT);
+        auto image = rendered();
+        // Row for row as in the source, whose 16 rows are the cell's: the baseline is
+        // Shinonome's and nothing is cut off.
+        int ink = 0;
+        for (int y = 0; y < CELL_HEIGHT; ++y)
+            for (int x = 0; x < 16; ++x) {
+                bool on = hex_dot(want, x, y);
+                ink += on;
+                ASSERT_EQ(dot(*image, 11, 4, x, y), on ? COLOUR_CYAN : COLOUR_BLACK)
+                    << "dot " << x << "," << y;
+            }
+        EXPECT_GT(ink, 8);
+        for (int y = 0; y < CELL_HEIGHT; ++y) {
+            EXPECT_EQ(dot(*image, 10, 4, 7, y), COLOUR_BLACK);
+            EXPECT_EQ(dot(*image, 13, 4, 0, y), COLOUR_BLACK);
+        }
+    }
+
+    // Row 13's mathematical signs are JIS X 0208 ones too: the same glyph as there.
+    const std::uint16_t repeated[][2] = {
+        {0x8790, 0x81E0}, // nearly equal
+        {0x8791, 0x81DF}, // identical
+        {0x8792, 0x81E7}, // integral
+        {0x8795, 0x81E3}, // root
+        {0x879C, 0x81BE}, // union
+        {0xFA54, 0x81CA}, // IBM's not sign
+    };
+    for (const auto& pair : repeated) {
+        SCOPED_TRACE(pair[0]);
+        ASSERT_EQ(sjis_to_unicode(pair[0]), sjis_to_unicode(pair[1]));
+        Glyph extra = font_glyph(pair[0]), jis = font_glyph(pair[1]);
+        EXPECT_TRUE(extra.found);
+        EXPECT_EQ(std::memcmp(extra.rows, jis.rows, sizeof extra.rows), 0);
+    }
+}
+
+// Whether the dots of the cell at (column, row) are those of the box drawn for a character the
+// font lacks.
+bool shows_box(const PixelImage& image, int column, int row) {
+    const Cell& cell = cell_at(column, row);
+    Glyph box = font_glyph(cell.part == CELL_LEFT ? 0xF040 : 0x80);
+    for (int y = 0; y < CELL_HEIGHT; ++y)
+        for (int x = 0; x < box.width; ++x) {
+            int d = image.index[(row - 1) * CELL_HEIGHT + y][(column - 1) * CELL_WIDTH + x];
+            bool inked = cell.reverse ? d == COLOUR_BLACK : d != COLOUR_BLACK;
+            if (inked != static_cast<bool>(box.rows[y] & (0x8000 >> x))) return false;
+        }
+    return true;
+}
+
+// The one-player celebration of the eight-trillion goal fills the screen with circled eights:
+// as dots, every one of them and every other character is the font's, none a box.
+TEST(PixelsCelebration, TheEightTrillionConfettiHasNoBoxInIt) {
+    GameFolder folder;
+    game = GameState{};
+    game.solo.goal_tier = 2;
+    Bench bench("2024-05-06 07:08:09");
+    bench.run([] { check_solo_goals(8000000000100.0, 100, nullptr); });
+    ASSERT_EQ(folder.names(), std::set<std::string>{"8t_clear.txt"});
+    auto image = rendered();
+    int eights = 0;
+    for (int r = 1; r <= SCREEN_ROWS; ++r)
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+            const Cell& cell = cell_at(c, r);
+            if (cell.part == CELL_RIGHT) continue;
+            eights += cell.code == 0x8747;
+            EXPECT_TRUE(font_glyph(cell.code).found)
+                << "code " << cell.code << " at " << c << "," << r;
+            EXPECT_FALSE(shows_box(*image, c, r)) << "a box at " << c << "," << r;
+        }
+    EXPECT_GT(eights, 100) << Bench::screen();
+
+    // A code the fonts lack is still drawn as a box, and seen as one here.
+    console().cells[0][0] = Cell{0x875E, CELL_LEFT, COLOUR_GREEN, false};
+    console().cells[0][1] = Cell{0x875E, CELL_RIGHT, COLOUR_GREEN, false};
+    image = rendered();
+    EXPECT_TRUE(shows_box(*image, 1, 1));
 }
 
 TEST_F(Pixels, OneRowRendersAsTheWholeScreenDoes) {
