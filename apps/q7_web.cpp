@@ -1,10 +1,16 @@
 // q7 in a web page: the game on the web host. The page calls main with the game's arguments
 // (taken from its query string) and, at any time, q7_check_proof for a file the player drops.
+//
+// Every game is recorded, as q7 --record does it: into a file of the page's own (not the game's
+// folder, whose files are offered as proofs), which the page saves for the player on request at
+// any time. A recording is a few kilobytes of text, and a game worth keeping is known only
+// once it has been played.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +18,8 @@
 #include "game/start.h"
 #include "goals/proof_check.h"
 #include "hosts/headless/screen_dump.h"
+#include "hosts/record/recorder.h"
+#include "hosts/record/recording_host.h"
 #include "hosts/sound/synth.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_host.h"
@@ -37,8 +45,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_screen_text() {
 }
 
 namespace {
+
 WebHost* the_host = nullptr;
+
+// Where the recording goes: a folder of its own, the file named for the moment the game began.
+constexpr const char* RECORDING_FOLDER = "/recordings";
+
+std::string recording_path(std::time_t start) {
+    std::tm fields{};
+    localtime_r(&start, &fields);
+    char name[40];
+    std::strftime(name, sizeof name, "q7-%Y%m%d-%H%M%S.q7rec", &fields);
+    return std::string(RECORDING_FOLDER) + "/" + name;
 }
+
+} // namespace
 
 // What the sound did so far: "events E late L phrases P latency MIN..MAX ms".
 extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_sound_stats() {
@@ -75,8 +96,10 @@ q7_render_timeline(const double* events, int count, double end_ms, int sample_ra
 }
 
 int main(int argc, char** argv) {
+    // The page hands over its arguments in UTF-8, as the recording keeps them.
+    std::vector<std::string> page_arguments(argv + 1, argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(utf8_to_sjis(argv[i]));
+    for (const std::string& argument : page_arguments) arguments.push_back(utf8_to_sjis(argument));
 
     // The game writes its proof files into its own folder, where the host finds them.
     mkdir("/q7", 0777);
@@ -86,13 +109,27 @@ int main(int argc, char** argv) {
     // Kept after the game ends, for what the page asks of it then.
     static WebHost web;
     the_host = &web;
-    set_host(&web);
+
+    // A recording that cannot be made leaves the game to be played unrecorded.
+    Recorder recorder;
+    const std::time_t start = std::time(nullptr);
+    const std::string path = recording_path(start);
+    mkdir(RECORDING_FOLDER, 0777);
+    if (recorder_open(recorder, path, start, page_arguments))
+        web_recording_begins(path.c_str());
+    else
+        web_recording_fails(recorder.error.c_str());
+    RecordingHost recording(web, start, recorder.fd >= 0 ? &recorder : nullptr);
+    set_host(&recording);
     int status = 0;
     try {
         program_start(arguments);
     } catch (const ProgramEnd& end) {
         status = end.status;
+        recording.game_ended();
     }
+    recorder_close(recorder);
+    if (!recorder.error.empty()) web_recording_fails(recorder.error.c_str());
     web.finish();
     set_host(nullptr);
     web_program_ended(status);

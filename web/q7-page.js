@@ -367,6 +367,44 @@ function offerFile(name, bytes) {
 // The game's exports are called directly: ccall would take a call made while the game sleeps
 // for one that has begun to sleep, and answer with a promise.
 
+// ---- The recording -------------------------------------------------------------------------
+
+// The game writes its recording into the module's files as it plays, a line a key; saving it
+// takes what is there now, so it can be saved again later and then holds more.
+const saveButton = document.getElementById('save-recording');
+const recordingNote = document.getElementById('recording-note');
+let recordingPath = null;
+
+function recordingName() {
+  return recordingPath ? recordingPath.slice(recordingPath.lastIndexOf('/') + 1) : null;
+}
+
+function recordingBytes() {
+  return recordingPath && game ? game.FS.readFile(recordingPath) : null;
+}
+
+function saveRecording() {
+  const bytes = recordingBytes();
+  if (!bytes) return;
+  const link = downloadLink(recordingName(), bytes, '');
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  keysField.focus();
+}
+
+function recordingBegins(path) {
+  recordingPath = path;
+  saveButton.disabled = false;
+}
+
+function recordingFails(reason) {
+  recordingNote.textContent = 'No recording: ' + reason + '.';
+}
+
+saveButton.addEventListener('click', saveRecording);
+
 // ---- Checking a proof ------------------------------------------------------------------------
 
 const PROOF_MOST_BYTES = 1 << 20;
@@ -425,13 +463,21 @@ function programEnded(status) {
   again.type = 'button';
   again.textContent = 'play again';
   again.addEventListener('click', () => location.reload());
-  notice.append(again, '.');
+  notice.append(again);
+  if (recordingPath) {
+    const save = document.createElement('button');
+    save.type = 'button';
+    save.textContent = 'save the recording';
+    save.addEventListener('click', saveRecording);
+    notice.append(', or ', save);
+  }
+  notice.append('.');
   notice.hidden = false;
   window.q7.status = status;
 }
 
 const page = { sleep, takeKey, showImage, audioRate, audioFrameNow, audioPush, offerFile,
-               programEnded };
+               recordingBegins, recordingFails, programEnded };
 
 // What the page shows of itself, for the tests and the curious.
 window.q7 = {
@@ -441,6 +487,7 @@ window.q7 = {
   checkProof: (name, bytes) => checkProof(name, bytes),
   screenText: () => (game ? game.UTF8ToString(game._q7_screen_text()) : ''),
   audioPushed: () => ({ pushed: sound.pushed, loud: sound.loud, rate: sound.rate }),
+  recordingName,
   soundStats: () => (game ? game.UTF8ToString(game._q7_sound_stats()) : ''),
   // The canvas's own dots (not the scaled picture on the screen), as base64 RGBA.
   canvasDots() {

@@ -53,6 +53,12 @@ EM_JS(void, web_audio_push_js, (const float* samples, int count, double first_fr
 EM_JS(void, web_offer_file_js, (const char* name, const char* bytes, int length),
       { Module.page.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)); });
 
+EM_JS(void, web_recording_begins_js, (const char* path),
+      { Module.page.recordingBegins(UTF8ToString(path)); });
+
+EM_JS(void, web_recording_fails_js, (const char* reason),
+      { Module.page.recordingFails(UTF8ToString(reason)); });
+
 EM_JS(void, web_program_ended_js, (int status), { Module.page.programEnded(status); });
 
 double web_now_ms() {
@@ -78,4 +84,12 @@ void web_offer_file(const char* name, const char* bytes, int length) {
 
 void web_program_ended(int status) {
     web_program_ended_js(status);
+}
+
+void web_recording_begins(const char* path) {
+    web_recording_begins_js(path);
+}
+
+void web_recording_fails(const char* reason) {
+    web_recording_fails_js(reason);
 }

@@ -1,5 +1,5 @@
 // What the web host asks of the page it runs in (web/q7-page.js): its clock, a way to yield to
-// the browser, the keys, the canvas, the audio output and the downloads.
+// the browser, the keys, the canvas, the audio output, the downloads and the recording.
 //
 // Everything here is a plain call into the page's JavaScript except web_sleep_ms, which
 // suspends the game (Asyncify) and lets the browser run until it returns.
@@ -39,6 +39,12 @@ void web_audio_push(const float* samples, int count, double first_frame);
 
 // A file the game has written, offered to the player and kept in the browser's storage.
 void web_offer_file(const char* name, const char* bytes, int length);
+
+// The recording of this game is being written to `path`, in the page's own files; the page
+// saves it for the player when asked.
+void web_recording_begins(const char* path);
+// The recording could not be made or went wrong, said for a person.
+void web_recording_fails(const char* reason);
 
 // The game has ended with this exit status; the last screen stays.
 void web_program_ended(int status);

@@ -129,26 +129,51 @@ void WebHost::yield_if_due() {
 // that follow; a tab in the background, which sleeps for seconds, is a stall the clock does not
 // make up.
 void WebHost::wait_until(std::int64_t deadline_ms) {
+    wait_live_until(deadline_ms);
+}
+
+std::int64_t WebHost::wait_live_until(std::int64_t deadline_ms) {
     for (;;) {
         tend();
         double left = start_ms_ + static_cast<double>(deadline_ms) - web_now_ms();
-        if (left <= 0) return yield_if_due();
+        if (left <= 0) {
+            yield_if_due();
+            return now_ms();
+        }
         sleep_for(std::min(left, WEB_SLICE_MS));
     }
 }
 
-void WebHost::wait_for_key() {
+void WebHost::wait_for_input() {
     for (;;) {
         tend();
-        if (!keys_.empty()) return deliver_keys();
+        if (!keys_.empty()) return;
         sleep_for(WEB_SLICE_MS);
     }
 }
 
-void WebHost::poll_keys() {
-    take_keys();
+void WebHost::wait_for_key() {
+    wait_for_input();
     deliver_keys();
+}
+
+// A game that only looks at the keys between its moves still gives the browser its turns.
+void WebHost::read_input() {
+    take_keys();
     yield_if_due();
+}
+
+bool WebHost::take_input(int& pc_key, std::string& bytes) {
+    if (keys_.empty()) return false;
+    pc_key = keys_.front().pc_key;
+    bytes = std::move(keys_.front().bytes);
+    keys_.pop_front();
+    return true;
+}
+
+void WebHost::poll_keys() {
+    read_input();
+    deliver_keys();
 }
 
 void WebHost::finish() {

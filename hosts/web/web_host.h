@@ -6,6 +6,9 @@
 // that came are taken, the screen is shown when it changed, the sound is rendered ahead and the
 // files the game wrote are offered. A game that runs behind its deadlines (they lie on the
 // clock's fixed grid) does not sleep, yet still yields once a frame.
+//
+// It is a live host as the terminal and the window are, so that the page's game is played
+// through the recording host and kept as the terminal's is.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +18,10 @@
 #include <string>
 
 #include "hosts/pixels/pixels.h"
+#include "hosts/record/live_host.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_sound.h"
 #include "platform/console.h"
-#include "platform/host.h"
 
 // The longest the game sleeps at a stretch before it looks at keys, sound and screen again.
 constexpr double WEB_SLICE_MS = 8;
@@ -27,7 +30,7 @@ constexpr double WEB_YIELD_MS = 16;
 // How often the game's folder is looked at for files it wrote.
 constexpr double WEB_FILES_MS = 250;
 
-class WebHost : public Host {
+class WebHost : public LiveHost {
   public:
     WebHost();
 
@@ -37,6 +40,11 @@ class WebHost : public Host {
     void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
+
+    std::int64_t wait_live_until(std::int64_t deadline_ms) override;
+    void wait_for_input() override;
+    void read_input() override;
+    bool take_input(int& pc_key, std::string& bytes) override;
 
     const WebSound& sound() const { return sound_; }
 

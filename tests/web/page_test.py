@@ -305,6 +305,141 @@ def check_proof_files(browser, base, work):
         fail("the check box says %r, q7-proof says %r" % (lines, native))
 
 
+def click(browser, selector):
+    """A click on the element as a person makes it: a gesture the browser lets start a download."""
+    box = browser.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                           % json.dumps(selector))
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
+                     button="left", clickCount=1)
+
+
+def download(browser, folder, selector, what):
+    """Clicks `selector` and returns the name and bytes of the download it starts, or None."""
+    seen = len(browser.events)
+    click(browser, selector)
+    names = {}
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        for event in browser.events[seen:]:
+            params = event.get("params", {})
+            if event.get("method") == "Browser.downloadWillBegin":
+                names[params["guid"]] = params["suggestedFilename"]
+            elif (event.get("method") == "Browser.downloadProgress"
+                  and params.get("state") == "completed" and params["guid"] in names):
+                with open(os.path.join(folder, params["guid"]), "rb") as f:
+                    return names[params["guid"]], f.read()
+        browser.evaluate("0")  # brings in the browser's events
+        time.sleep(0.05)
+    fail("%s: no download came" % what)
+    return None
+
+
+def sim_last_screen(recording_path, what):
+    """q7-sim's run of a recording: its exit status and the rows of the last screen it printed;
+    None when it refused the file or said anything on its error output."""
+    result = subprocess.run([SIM, "--script", recording_path], capture_output=True, text=True,
+                            cwd=os.path.dirname(recording_path))
+    if result.stderr or result.returncode not in (0, 1, 3):
+        fail("%s: q7-sim --script ended with %d: %s" % (what, result.returncode, result.stderr))
+        return None
+    lines = result.stdout.split("\n")
+    starts = [i for i, line in enumerate(lines) if line.startswith("--- screen at ")]
+    if not starts:
+        fail("%s: q7-sim printed no screen" % what)
+        return None
+    return result.returncode, lines[starts[-1] + 1:starts[-1] + 26]
+
+
+def check_recording(browser, base, work):
+    """The game the page plays is recorded; saved from the page at any moment and at the end,
+    q7-sim plays it to the very screen the page showed then, and to the game's own end."""
+    folder = os.path.join(work, "recordings")
+    os.makedirs(folder, exist_ok=True)
+    browser.call("Browser.setDownloadBehavior", behavior="allowAndName", downloadPath=folder,
+                 eventsEnabled=True)
+    version = subprocess.run([os.path.join(BUILD_DIR, "q7"), "--version"], capture_output=True,
+                             text=True).stdout.split()
+    if not open_page(browser, base, "?players=2"):
+        return
+    if not browser.wait_for("!document.getElementById('save-recording').disabled", 10):
+        fail("the page offers no recording to save: %r" % browser.evaluate(
+            "document.getElementById('recording-note').textContent"))
+        return
+    # Two players register, each bets, and the ball is stopped at a moment of the test's choosing.
+    steps = [
+        (lambda: (browser.compose("たろう"), press(browser, "Enter")), "名前"),
+        (lambda: (browser.compose("はなこ"), press(browser, "Enter")), "このメンバーで開始"),
+        (lambda: press(browser, "Enter"), "なん番に賭けますか"),
+        (lambda: (type_digits(browser, "7"), press(browser, "Enter", "Enter")),
+         re.compile(r"\n  はなこさん *\n")),
+        (lambda: (type_digits(browser, "30"), press(browser, "Enter", "Enter")),
+         "スタートさせてください"),
+    ]
+    if not wait_for_text(browser, "名前", "the recorded game: the name prompt", 40):
+        return
+    for act, then in steps:
+        act()
+        if isinstance(then, str):
+            shown = wait_for_text(browser, then, "the recorded game", 20)
+        else:  # the second player's own bet prompt
+            shown = browser.wait_for("/%s/.test(window.q7.screenText())" % then.pattern, 20)
+            if not shown:
+                fail("the recorded game: no bet prompt for the second player:\n"
+                     + screen_text(browser))
+        if not shown:
+            return
+    press(browser, "Space")
+    time.sleep(0.8)
+    press(browser, "Space")
+    if not wait_for_text(browser, "再挑戦", "the recorded game: the spin's end", 40):
+        return
+
+    def replays_to(saved, status, what):
+        """The saved recording is one q7-sim takes whole and plays to the page's screen now."""
+        if not saved:
+            return
+        name, recording = saved
+        if not re.fullmatch(r"q7-\d{8}-\d{6}\.q7rec", name):
+            fail("%s: the recording is offered as %r" % (what, name))
+        head = recording.decode("utf-8").split("\n")[:3]
+        if (head[0] != "# recorded by q7 " + version[-1] or not head[1].startswith("clock ")
+                or head[2] != "args 2"):
+            fail("%s: the recording begins %r" % (what, head))
+        path = os.path.join(folder, what.replace(" ", "-") + ".q7rec")
+        with open(path, "wb") as f:
+            f.write(recording)
+        page_rows = screen_text(browser).split("\n")[:25]
+        if len(page_rows) != 25:
+            fail("%s: the page's screen reads %r" % (what, page_rows))
+            return
+        played = sim_last_screen(path, what)
+        if not played:
+            return
+        if status is not None and played[0] != status:
+            fail("%s: q7-sim ended with %d, the page's game with %d" % (what, played[0], status))
+        for row, (want, got) in enumerate(zip(page_rows, played[1]), 1):
+            if want.rstrip() != got.rstrip():
+                fail("%s: row %d reads %r on the page, %r in q7-sim" % (what, row, want, got))
+                break
+
+    replays_to(download(browser, folder, "#save-recording", "mid-game"), None, "mid game")
+    # On to the end: the next round, then quitting; saved from the last notice.
+    press(browser, "Enter")
+    if not wait_for_text(browser, "なん番に賭けますか", "the recorded game: the next round", 20):
+        return
+    press(browser, "Escape")
+    if not wait_for_text(browser, "終了してもよろしいですか", "the recorded game: quitting", 20):
+        return
+    press(browser, "Enter")
+    if not browser.wait_for("window.q7.status !== null", 20):
+        fail("the recorded game did not end")
+        return
+    replays_to(download(browser, folder, "#notice button:last-of-type", "at the end"),
+               browser.evaluate("window.q7.status"), "at the end")
+
+
 def check_sound(browser, base, work):
     """A tune through the page's audio path, rendered offline: the native renderer's samples."""
     folder = os.path.join(work, "tune")
@@ -351,6 +486,7 @@ def main():
         for check in (check_solo_round, check_browser_keys_kept, check_layout, check_arguments):
             check(browser, base)
         check_proof_files(browser, base, WORK)
+        check_recording(browser, base, WORK)
         check_sound(browser, base, WORK)
         errors = [line for line in browser.console if line.startswith("exception")]
         for line in errors:
