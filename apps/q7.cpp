@@ -17,9 +17,11 @@
 
 #include "apps/q7_options.h"
 #include "game/start.h"
+#include "hosts/end_signals.h"
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
+#include "hosts/scratch_folder.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
@@ -74,28 +76,40 @@ bool load_recording(const std::string& path, ReplayHost& host, ScriptSetup& setu
     return true;
 }
 
-// A replay writes the proofs the game wrote into a folder of its own, removed at the end, so
-// that a proof of the player's own in the current folder is never overwritten.
+// A replay writes the proofs the game wrote into a folder of its own, so that a proof of the
+// player's own in the current folder is never overwritten. The folder goes at the end, and at
+// an end by a signal too (hosts/scratch_folder.h).
 struct ScratchFolder {
-    std::filesystem::path path, before;
+    std::filesystem::path before;
+    bool made = false;
     bool open(std::string& error) {
+        error = "cannot make a folder for the replay's proof files";
         std::error_code code;
         before = std::filesystem::current_path(code);
-        std::string name =
-            (std::filesystem::temp_directory_path(code) / "q7-replay-XXXXXX").string();
-        if (code || !mkdtemp(name.data())) {
-            error = "cannot make a folder for the replay's proof files";
+        if (code) return false;
+        std::filesystem::path folder = std::filesystem::temp_directory_path(code);
+        if (!code) folder = std::filesystem::absolute(folder, code);
+        std::string name = (folder / "q7-replay-XXXXXX").string();
+        if (code || !mkdtemp(name.data())) return false;
+        made = true;
+        if (!keep_scratch_folder(name.c_str())) {
+            rmdir(name.c_str());
+            made = false;
             return false;
         }
-        path = name;
-        std::filesystem::current_path(path, code);
-        return !code;
+        std::filesystem::current_path(name, code);
+        if (code) return false;
+        error.clear();
+        return true;
     }
     ~ScratchFolder() {
-        if (path.empty()) return;
+        if (!made) return;
         std::error_code ignored;
         std::filesystem::current_path(before, ignored);
-        std::filesystem::remove_all(path, ignored);
+        // Held meanwhile: an end signal now finds the folder whole or gone, never half.
+        const sigset_t signals_before = hold_end_signals();
+        remove_scratch_folder();
+        release_end_signals(signals_before);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "hosts/scratch_folder.h"
 #include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
 #include "hosts/terminal/codeset.h"
 #include "platform/beeper.h"
@@ -163,6 +164,7 @@ bool may_take_terminal() {
 
 void end_now(int sig) {
     give_terminal_back();
+    remove_scratch_folder();
     _exit(128 + sig);
 }
 

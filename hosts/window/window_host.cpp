@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "hosts/scratch_folder.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/window/window_layout.h"
 #include "platform/clock.h"
@@ -21,8 +22,9 @@ sigset_t signals_before_write;
 
 constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The window goes with the process; nothing else needs putting back.
+// The window goes with the process; only a replay's folder needs removing.
 void on_end_signal(int sig) {
+    remove_scratch_folder();
     _exit(128 + sig);
 }
 
