@@ -162,7 +162,13 @@ bool may_take_terminal() {
     return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
 }
 
+// Called from the handlers and from the game's own thread (the terminal hung up, or a signal
+// held over a file's write): no second end signal may cut this one short, leaving the
+// terminal raw or a replay's folder half removed.
 void end_now(int sig) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
     give_terminal_back();
     remove_scratch_folder();
     _exit(128 + sig);

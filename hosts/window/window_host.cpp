@@ -112,9 +112,11 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
     }
     if (options.signals) {
         struct sigaction action {};
-        sigemptyset(&action.sa_mask);
+        // No second end may cut the first short while it removes a replay's folder.
+        sigfillset(&action.sa_mask);
         action.sa_handler = on_end_signal;
         for (int sig : END_SIGNALS) sigaction(sig, &action, nullptr);
+        sigemptyset(&action.sa_mask);
         action.sa_handler = on_continue_signal;
         action.sa_flags = SA_RESTART;
         sigaction(SIGCONT, &action, nullptr);
