@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "hosts/keys/waiting_keys.h"
 #include "hosts/scratch_folder.h"
 #include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
 #include "hosts/terminal/codeset.h"
@@ -638,13 +639,7 @@ void TerminalHost::draw() {
 }
 
 void TerminalHost::deliver_keys() {
-    for (const TermKey& key : keys_) {
-        if (key.pc_key)
-            keyboard_press_pc_key(key.pc_key);
-        else
-            keyboard_type(key.bytes);
-    }
-    keys_.clear();
+    deliver_waiting_keys(keys_);
 }
 
 // Sleeps until the deadline (-1: no deadline) or until the terminal or a signal has news.
@@ -708,11 +703,7 @@ void TerminalHost::read_input() {
 }
 
 bool TerminalHost::take_input(int& pc_key, std::string& bytes) {
-    if (too_small_ || keys_.empty()) return false;
-    pc_key = keys_.front().pc_key;
-    bytes = std::move(keys_.front().bytes);
-    keys_.pop_front();
-    return true;
+    return !too_small_ && take_waiting_key(keys_, pc_key, bytes);
 }
 
 void TerminalHost::poll_keys() {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "hosts/keys/waiting_keys.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_screen.h"
 #include "platform/keyboard.h"
@@ -55,13 +56,7 @@ void WebHost::take_keys() {
 }
 
 void WebHost::deliver_keys() {
-    for (const WebKey& key : keys_) {
-        if (key.pc_key)
-            keyboard_press_pc_key(key.pc_key);
-        else
-            keyboard_type(key.bytes);
-    }
-    keys_.clear();
+    deliver_waiting_keys(keys_);
 }
 
 void WebHost::show() {
@@ -164,11 +159,7 @@ void WebHost::read_input() {
 }
 
 bool WebHost::take_input(int& pc_key, std::string& bytes) {
-    if (keys_.empty()) return false;
-    pc_key = keys_.front().pc_key;
-    bytes = std::move(keys_.front().bytes);
-    keys_.pop_front();
-    return true;
+    return take_waiting_key(keys_, pc_key, bytes);
 }
 
 void WebHost::poll_keys() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "hosts/keys/waiting_keys.h"
 #include "hosts/scratch_folder.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/window/window_layout.h"
@@ -303,13 +304,7 @@ void WindowHost::pump_events(int wait_ms) {
 }
 
 void WindowHost::deliver_keys() {
-    for (const WindowKey& key : keys_) {
-        if (key.pc_key)
-            keyboard_press_pc_key(key.pc_key);
-        else
-            keyboard_type(key.bytes);
-    }
-    keys_.clear();
+    deliver_waiting_keys(keys_);
 }
 
 // The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
@@ -358,11 +353,7 @@ void WindowHost::read_input() {
 }
 
 bool WindowHost::take_input(int& pc_key, std::string& bytes) {
-    if (keys_.empty()) return false;
-    pc_key = keys_.front().pc_key;
-    bytes = std::move(keys_.front().bytes);
-    keys_.pop_front();
-    return true;
+    return take_waiting_key(keys_, pc_key, bytes);
 }
 
 void WindowHost::poll_keys() {
