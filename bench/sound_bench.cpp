@@ -3,6 +3,7 @@
 // leaving the callback, live through SDL's disk driver and simulated over a long game.
 //
 // sound-bench [SECONDS]   (SECONDS of live playing through SDL_AUDIODRIVER=disk, default 20)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 // the same screen, the same beeper trace and the same announcements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,7 @@
 // Registration of the players' names: the editor key by key, default and pool names, the list.
 #include "tests/group_bench.h"
 
+#include <algorithm>
 #include <set>
 
 #include "players/keys.h"

@@ -2,6 +2,7 @@
 // and the live device's quiet failure. Timelines are built by hand, as the game stamps them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>

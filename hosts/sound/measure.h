@@ -282,12 +282,10 @@ inline EdgeMatch match_edges(const std::vector<double>& ideal, const std::vector
     EdgeMatch m;
     m.edges = static_cast<long>(ideal.size());
     std::size_t j = 0;
-    long matched = 0;
     for (double e : ideal) {
         while (j < found.size() && found[j] < e - reach) ++j;
         if (j < found.size() && std::fabs(found[j] - e) <= reach) {
             m.worst = std::max(m.worst, std::fabs(found[j] - e));
-            ++matched;
             ++j;
         } else {
             ++m.unmatched;

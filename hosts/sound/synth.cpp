@@ -34,8 +34,9 @@ double bessel_i0(double x) {
 struct StepTable {
     std::array<double, STEP_TABLE> residue{};
     StepTable() {
-        // Integrate the windowed sinc finely, then normalise so that the step ends at 1.
-        std::array<double, STEP_TABLE> integral{};
+        // Integrate the windowed sinc finely into the table itself, then normalise so that the
+        // step ends at 1 and keep only what differs from the ideal step. No second table: at
+        // this size it would not fit a small thread stack (the web build's is 64 KiB).
         double sum = 0, norm = bessel_i0(KAISER_BETA);
         auto kernel = [&](double x) {
             double r = x / SYNTH_STEP_HALF;
@@ -49,14 +50,14 @@ struct StepTable {
             double x = -SYNTH_STEP_HALF + i * h, k = kernel(x);
             // Simpson's rule over each step of the table, through its midpoint.
             sum += h / 6 * (previous + 4 * kernel(x - h / 2) + k);
-            integral[static_cast<std::size_t>(i)] = sum;
+            residue[static_cast<std::size_t>(i)] = sum;
             previous = k;
         }
         for (int i = 0; i < STEP_TABLE; ++i) {
             double x = -SYNTH_STEP_HALF + i * h;
             double ideal = x >= 0 ? 1.0 : 0.0;
             residue[static_cast<std::size_t>(i)] =
-                integral[static_cast<std::size_t>(i)] / sum - ideal;
+                residue[static_cast<std::size_t>(i)] / sum - ideal;
         }
         residue[STEP_TABLE / 2] = 0.5 - 1.0; // exactly halfway at the switch itself
     }
