@@ -17,11 +17,11 @@
 
 #include "apps/q7_options.h"
 #include "game/start.h"
-#include "hosts/end_signals.h"
+#include "hosts/live/end_signals.h"
+#include "hosts/live/scratch_folder.h"
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
-#include "hosts/scratch_folder.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
@@ -78,7 +78,7 @@ bool load_recording(const std::string& path, ReplayHost& host, ScriptSetup& setu
 
 // A replay writes the proofs the game wrote into a folder of its own, so that a proof of the
 // player's own in the current folder is never overwritten. The folder goes at the end, and at
-// an end by a signal too (hosts/scratch_folder.h).
+// an end by a signal too (hosts/live/scratch_folder.h).
 struct ScratchFolder {
     std::filesystem::path before;
     bool made = false;
@@ -102,8 +102,10 @@ struct ScratchFolder {
         error.clear();
         return true;
     }
-    ~ScratchFolder() {
+    ~ScratchFolder() { remove(); }
+    void remove() {
         if (!made) return;
+        made = false;
         std::error_code ignored;
         std::filesystem::current_path(before, ignored);
         // Held meanwhile: an end signal now finds the folder whole or gone, never half.
@@ -133,6 +135,9 @@ int main(int argc, char** argv) {
         std::fputs("q7: needs a terminal on standard input and output\n", stderr);
         return STATUS_CANNOT_START;
     }
+    // Held from here until the host's handlers are in: an end signal meanwhile waits for them,
+    // and finds the replay's folder made and known, or not made at all.
+    const sigset_t signals_at_start = hold_end_signals();
     pc_reset();
     TerminalHost terminal;
     WindowHost window;
@@ -176,6 +181,7 @@ int main(int argc, char** argv) {
         recorder_close(recorder);
         return STATUS_CANNOT_START;
     }
+    release_end_signals(signals_at_start);
     std::optional<RecordingHost> recording;
     if (replay) {
         replay->begin();
@@ -205,6 +211,8 @@ int main(int argc, char** argv) {
     // Closed in the middle of the game: the programmable keys get back what they sent before,
     // as at every other end.
     if (in_window && status == WINDOW_CLOSED_STATUS) restore_key_definitions();
+    // While the hosts' handlers are still in, so that an end signal now removes it too.
+    scratch.remove();
     terminal.close();
     window.close();
     set_host(nullptr);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "hosts/scratch_folder.h"
+#include "hosts/live/scratch_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -19,9 +19,9 @@ struct Arrival {
 
 // The keys as a line of text: <n> for PC key n, the bytes of others as they are, with
 // control bytes as ^X, and ~ for a redraw.
-std::string describe(const std::vector<TermKey>& keys) {
+std::string describe(const std::vector<LiveKey>& keys) {
     std::string text;
-    for (const TermKey& key : keys) {
+    for (const LiveKey& key : keys) {
         if (key.redraw) {
             text += "~";
         } else if (key.pc_key) {
@@ -46,7 +46,7 @@ std::string decode(const std::vector<Arrival>& arrivals, KeyFlavour flavour = FL
                    std::int64_t settle_ms = 1000) {
     KeyDecoder decoder;
     decoder.flavour = flavour;
-    std::vector<TermKey> keys;
+    std::vector<LiveKey> keys;
     std::int64_t last = 0;
     for (const Arrival& arrival : arrivals) {
         for (char c : arrival.bytes)
@@ -137,7 +137,7 @@ TEST(TerminalKeys, SequencesSplitAcrossReadsComplete) {
 
 TEST(TerminalKeys, ALoneEscBeforeAndAfterItsTimeout) {
     KeyDecoder decoder;
-    std::vector<TermKey> keys;
+    std::vector<LiveKey> keys;
     decode_key_byte(decoder, 0x1b, 100, keys);
     EXPECT_EQ(key_decoder_deadline(decoder), 100 + KEY_SEQUENCE_TIMEOUT_MS);
     decode_key_timeout(decoder, 149, keys);
@@ -206,7 +206,7 @@ TEST(TerminalKeys, TheCursorPositionReportIsTakenOutOfTheKeys) {
     for (const ReportCase& c : cases) {
         KeyDecoder decoder;
         decoder.report_until_ms = 2000;
-        std::vector<TermKey> keys;
+        std::vector<LiveKey> keys;
         for (const Arrival& arrival : c.arrivals)
             for (char byte : arrival.bytes)
                 decode_key_byte(decoder, static_cast<unsigned char>(byte), arrival.time_ms, keys);
@@ -242,7 +242,7 @@ TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {
     for (const Case& c : cases) {
         KeyDecoder decoder;
         decoder.flavour = FLAVOUR_RXVT;
-        std::vector<TermKey> keys;
+        std::vector<LiveKey> keys;
         for (const Arrival& arrival : c.arrivals)
             for (char byte : arrival.bytes)
                 decode_key_byte(decoder, static_cast<unsigned char>(byte), arrival.time_ms, keys);
@@ -252,7 +252,7 @@ TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {
     }
     // A terminal that answers without end is not listened to without end.
     KeyDecoder decoder;
-    std::vector<TermKey> keys;
+    std::vector<LiveKey> keys;
     for (int i = 0; i < 100; ++i)
         for (char byte : std::string("\x1b[?7;1$y"))
             decode_key_byte(decoder, static_cast<unsigned char>(byte), 5, keys);
@@ -286,7 +286,7 @@ TEST(TerminalKeys, OutOfRangeAndOverlongSequencesAreDroppedWhole) {
 
     KeyDecoder decoder;
     decoder.report_until_ms = 2000;
-    std::vector<TermKey> keys;
+    std::vector<LiveKey> keys;
     for (char c : std::string("\x1b[1;99999999999R"))
         decode_key_byte(decoder, static_cast<unsigned char>(c), 5, keys);
     EXPECT_EQ(decoder.reported_column, 0) << "an answer past any column is no answer";

@@ -14,19 +14,19 @@
 
 namespace {
 
-std::vector<TermKey> from_terminal(const std::string& bytes) {
+std::vector<LiveKey> from_terminal(const std::string& bytes) {
     KeyDecoder decoder;
-    std::vector<TermKey> keys;
+    std::vector<LiveKey> keys;
     for (char c : bytes) decode_key_byte(decoder, static_cast<unsigned char>(c), 0, keys);
     decode_key_timeout(decoder, 1000, keys);
     return keys;
 }
 
-std::vector<WindowKey> from_window(SDL_Keycode sym, Uint16 mod) {
+std::vector<LiveKey> from_window(SDL_Keycode sym, Uint16 mod) {
     SDL_Keysym key{};
     key.sym = sym;
     key.mod = mod;
-    std::vector<WindowKey> keys;
+    std::vector<LiveKey> keys;
     EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_NONE);
     return keys;
 }
@@ -65,8 +65,8 @@ TEST(TodayKeys, TheTerminalAndTheWindowGiveTheSamePcKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TermKey> terminal = from_terminal(c.sequence);
-        std::vector<WindowKey> window = from_window(c.sym, c.mod);
+        std::vector<LiveKey> terminal = from_terminal(c.sequence);
+        std::vector<LiveKey> window = from_window(c.sym, c.mod);
         ASSERT_EQ(terminal.size(), 1u);
         ASSERT_EQ(window.size(), 1u);
         EXPECT_EQ(terminal[0].pc_key, c.pc_key);
@@ -77,7 +77,7 @@ TEST(TodayKeys, TheTerminalAndTheWindowGiveTheSamePcKeys) {
 }
 
 TEST(TodayKeys, TheWindowKeepsItsOwnKeysAndTypesText) {
-    std::vector<WindowKey> keys;
+    std::vector<LiveKey> keys;
     SDL_Keysym key{};
     // F11 and Alt+Enter change the window, Ctrl-L paints it again: none reaches the game.
     key.sym = SDLK_F11;
@@ -98,7 +98,7 @@ TEST(TodayKeys, TheWindowKeepsItsOwnKeysAndTypesText) {
     // what Shift-JIS lacks is 〓.
     window_text("7たﾛ\xf0\x9f\x98\x80.", 5, keys);
     std::vector<std::string> bytes;
-    for (const WindowKey& k : keys) {
+    for (const LiveKey& k : keys) {
         EXPECT_EQ(k.pc_key, 0);
         EXPECT_EQ(k.time_ms, 5);
         bytes.push_back(k.bytes);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/end_signals.h"
+#include "hosts/live/end_signals.h"
 #include "platform/pc.h"
 
 HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {}

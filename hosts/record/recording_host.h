@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "hosts/record/live_host.h"
+#include "hosts/live/live_host.h"
 #include "hosts/record/recorder.h"
 
 class RecordingHost : public Host {

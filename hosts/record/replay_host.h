@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "hosts/headless/headless.h"
-#include "hosts/record/live_host.h"
+#include "hosts/live/live_host.h"
 
 // Thrown when a key is pressed during a replay.
 struct ReplayStopped {};

@@ -26,16 +26,16 @@ const std::string GETA = {static_cast<char>(SJIS_GETA >> 8), static_cast<char>(S
 
 enum Match { MATCH_PREFIX, MATCH_COMPLETE, MATCH_NONE };
 
-void give_bytes(std::vector<TermKey>& keys, std::string bytes, std::int64_t time) {
-    TermKey key;
+void give_bytes(std::vector<LiveKey>& keys, std::string bytes, std::int64_t time) {
+    LiveKey key;
     key.bytes = std::move(bytes);
     key.time_ms = time;
     keys.push_back(std::move(key));
 }
 
-void give_pc_key(std::vector<TermKey>& keys, int pc_key, std::int64_t time) {
+void give_pc_key(std::vector<LiveKey>& keys, int pc_key, std::int64_t time) {
     if (pc_key <= 0) return; // a key the PC does not have
-    TermKey key;
+    LiveKey key;
     key.pc_key = pc_key;
     key.time_ms = time;
     keys.push_back(key);
@@ -135,7 +135,7 @@ int csi_key(KeyFlavour flavour, const std::string& body) {
 }
 
 // What a complete SS3 sequence (after ESC O) is: a PC key, or bytes of the keypad.
-void ss3_key(const std::string& body, std::int64_t time, std::vector<TermKey>& keys) {
+void ss3_key(const std::string& body, std::int64_t time, std::vector<LiveKey>& keys) {
     char final = body.back();
     std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
     if (numbers.empty()) return;
@@ -224,7 +224,7 @@ bool take_mode_report(KeyDecoder& decoder) {
     return true;
 }
 
-void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey>& keys) {
+void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey>& keys) {
     const std::string& s = decoder.pending;
     if (take_position_report(decoder, time) || take_mode_report(decoder)) {
         // the terminal's answer, no key
@@ -243,7 +243,7 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TermKey
 }
 
 void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
-                  std::vector<TermKey>& keys) {
+                  std::vector<LiveKey>& keys) {
     if (byte == 0x1B || byte >= 0x80) {
         if (utf8_lead_length(byte) == 0) return give_bytes(keys, GETA, time);
         decoder.pending.assign(1, static_cast<char>(byte));
@@ -256,7 +256,7 @@ void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
     case 0x0D:
     case 0x0A: return give_bytes(keys, "\r", time); // Enter
     case 0x0C: {                                    // Ctrl-L
-        TermKey key;
+        LiveKey key;
         key.redraw = true;
         key.time_ms = time;
         keys.push_back(key);
@@ -268,7 +268,7 @@ void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
 
 // A pending sequence that will not complete: ESC is the ESC key and the bytes after it are
 // keys of their own; a broken UTF-8 character is one 〓.
-void give_up_pending(KeyDecoder& decoder, std::vector<TermKey>& keys) {
+void give_up_pending(KeyDecoder& decoder, std::vector<LiveKey>& keys) {
     std::string rest = decoder.pending;
     std::int64_t time = decoder.pending_since;
     decoder.pending.clear();
@@ -281,7 +281,7 @@ void give_up_pending(KeyDecoder& decoder, std::vector<TermKey>& keys) {
 // A paste is typed text: its first line, without control bytes, cut to whole characters that
 // fit the longest field. Whatever the game would refuse of it is refused once per key, as
 // typed keys are; it never presses Enter by itself.
-void finish_paste(KeyDecoder& decoder, std::vector<TermKey>& keys) {
+void finish_paste(KeyDecoder& decoder, std::vector<LiveKey>& keys) {
     std::string raw = std::move(decoder.paste);
     std::int64_t time = decoder.last_byte_ms;
     decoder.pasting = false;
@@ -307,7 +307,7 @@ void finish_paste(KeyDecoder& decoder, std::vector<TermKey>& keys) {
 }
 
 // One byte inside a paste: kept while there is room, until the closing bracket.
-void paste_byte(KeyDecoder& decoder, unsigned char byte, std::vector<TermKey>& keys) {
+void paste_byte(KeyDecoder& decoder, unsigned char byte, std::vector<LiveKey>& keys) {
     auto keep = [&](char c) {
         if (decoder.paste.size() < PASTE_RAW_MAX) decoder.paste += c;
     };
@@ -334,7 +334,7 @@ std::int64_t key_decoder_deadline(const KeyDecoder& decoder) {
     return decoder.pending.empty() ? -1 : decoder.pending_since + KEY_SEQUENCE_TIMEOUT_MS;
 }
 
-void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TermKey>& keys) {
+void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<LiveKey>& keys) {
     // A paste whose closing bracket never came ends when its bytes stop coming.
     if (decoder.pasting) {
         if (now_ms >= key_decoder_deadline(decoder)) finish_paste(decoder, keys);
@@ -349,7 +349,7 @@ void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<Te
 }
 
 void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
-                     std::vector<TermKey>& keys) {
+                     std::vector<LiveKey>& keys) {
     if (decoder.pasting) {
         if (time_ms >= key_decoder_deadline(decoder)) {
             finish_paste(decoder, keys);

@@ -14,17 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/live/live_key.h"
+
 constexpr int KEY_SEQUENCE_TIMEOUT_MS = 50;
 // A bracketed paste whose closing bracket does not come ends after this long without a byte.
 constexpr int KEY_PASTE_TIMEOUT_MS = 1000;
-
-struct TermKey {
-    int pc_key = 0;      // 1..31: a programmable key of the PC
-    std::string bytes;   // otherwise what the key sends, in Shift-JIS
-    bool redraw = false; // Ctrl-L: draw the whole screen again
-    std::int64_t time_ms = 0;
-    bool operator==(const TermKey&) const = default;
-};
 
 // Terminals agree on most sequences; rxvt numbers its shifted function keys its own way.
 enum KeyFlavour : std::uint8_t {
@@ -68,8 +62,8 @@ KeyFlavour key_flavour_for(const char* term);
 // One byte that arrived at `time_ms`; a sequence left pending for longer than the timeout is
 // given out first.
 void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
-                     std::vector<TermKey>& keys);
+                     std::vector<LiveKey>& keys);
 // Gives out a pending sequence whose timeout has passed by `now_ms`.
-void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TermKey>& keys);
+void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<LiveKey>& keys);
 // When the pending sequence times out, or -1 when nothing is pending.
 std::int64_t key_decoder_deadline(const KeyDecoder& decoder);

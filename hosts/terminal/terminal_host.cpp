@@ -16,62 +16,17 @@
 #include <cstring>
 #include <string_view>
 
-#include "hosts/keys/waiting_keys.h"
-#include "hosts/scratch_folder.h"
-#include "hosts/sound/sound_device.h" // this host is the one place the beeper reaches it
+#include "hosts/live/end_signals.h"
+#include "hosts/sound/sound_device.h"
 #include "hosts/terminal/codeset.h"
+#include "hosts/terminal/terminal_modes.h"
+#include "hosts/terminal/terminal_signals.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
 namespace {
-
-// What the signal handlers need, set up before any of them is installed: they only write these
-// bytes and set the terminal back, both safe in a handler.
-const int TTY_IN = STDIN_FILENO;
-const int TTY_OUT = STDOUT_FILENO;
-termios saved_termios;
-termios raw_termios;
-volatile sig_atomic_t terminal_taken = 0;
-volatile sig_atomic_t size_changed = 0;
-volatile sig_atomic_t continued = 0;
-// While a file is written through a temporary file, an end signal is noted here and takes
-// effect when the file is done: in this thread the end signals are blocked meanwhile, and a
-// signal taken by another thread (the sound device's) waits here.
-volatile sig_atomic_t writing_file = 0;
-volatile sig_atomic_t end_waiting = 0;
-int wake_pipe[2] = {-1, -1};
-// The signal mask to go back to when a file write ends.
-sigset_t signals_before_write;
-
-// The alternate screen, no autowrap (a glyph in the last column never scrolls), no cursor,
-// pasted text in brackets (so that a paste is told from typing).
-const char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-
-// What gives the terminal back: synchronized output left (a frame may have been cut), the
-// colours, then the modes ENTER set as they were found, the screen last. Two buffers, so that
-// a handler always finds a whole one while a new one is made.
-struct LeaveBytes {
-    char bytes[64];
-    std::size_t length;
-};
-LeaveBytes leave_bytes[2];
-volatile sig_atomic_t leave_in_force = 0;
-
-void set_leave(const std::string& bytes) {
-    int next = 1 - leave_in_force;
-    std::size_t length = std::min(bytes.size(), sizeof leave_bytes[next].bytes);
-    std::memcpy(leave_bytes[next].bytes, bytes.data(), length);
-    leave_bytes[next].length = length;
-    leave_in_force = next;
-}
-
-// How long giving the terminal back may wait for a terminal that does not read its output (a
-// stalled connection, a frozen emulator), and how much of that before the output it has not
-// read is dropped to make room.
-constexpr int GIVE_BACK_MS = 500;
-constexpr int UNREAD_OUTPUT_MS = 100;
 
 void write_all(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -85,189 +40,6 @@ void write_all(const char* bytes, std::size_t length) {
     }
 }
 
-std::int64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Async-signal-safe: writes what the terminal takes within `limit_ms`, and never blocks. A
-// terminal whose output is still unread after a moment has it dropped (a game's frame, worth
-// nothing now), so that these bytes get in. The terminal's own blocking mode is put back: the
-// shell shares it.
-void write_within(const char* bytes, std::size_t length, int limit_ms) {
-    const int flags = fcntl(TTY_OUT, F_GETFL);
-    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(TTY_OUT, F_SETFL, flags | O_NONBLOCK);
-    const std::int64_t start = monotonic_ms();
-    bool dropped = false;
-    while (length > 0) {
-        ssize_t written = write(TTY_OUT, bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break; // gone
-        std::int64_t waited = monotonic_ms() - start;
-        if (waited >= limit_ms) break;
-        if (!dropped && waited >= UNREAD_OUTPUT_MS) {
-            tcflush(TTY_OUT, TCOFLUSH);
-            dropped = true;
-            continue;
-        }
-        pollfd out{TTY_OUT, POLLOUT, 0};
-        int wait_ms = static_cast<int>(dropped ? limit_ms - waited : UNREAD_OUTPUT_MS - waited);
-        poll(&out, 1, wait_ms > 0 ? wait_ms : 1);
-    }
-    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(TTY_OUT, F_SETFL, flags);
-}
-
-void wake() {
-    if (wake_pipe[1] < 0) return;
-    int saved = errno;
-    char byte = 0;
-    [[maybe_unused]] ssize_t ignored = write(wake_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-// Async-signal-safe, and done within a bound whatever the terminal does: the settings change
-// at once (not after the output drains), the bytes go in without waiting for long.
-void give_terminal_back() {
-    if (!terminal_taken) return;
-    terminal_taken = 0;
-    int saved = errno;
-    const LeaveBytes& leave = leave_bytes[leave_in_force];
-    write_within(leave.bytes, leave.length, GIVE_BACK_MS);
-    tcsetattr(TTY_IN, TCSANOW, &saved_termios);
-    errno = saved;
-}
-
-// Async-signal-safe. `questions` go out once the keys are raw (so that no answer is echoed)
-// and before ENTER changes the modes (so that the answers tell them as they were found).
-void take_terminal(const char* questions = nullptr, std::size_t length = 0) {
-    if (terminal_taken) return;
-    int saved = errno;
-    tcsetattr(TTY_IN, TCSANOW, &raw_termios);
-    if (questions) write_within(questions, length, GIVE_BACK_MS);
-    write_within(ENTER, sizeof ENTER - 1, GIVE_BACK_MS);
-    terminal_taken = 1;
-    errno = saved;
-}
-
-// Whether the terminal may be set: the job in its foreground may, and so may a process of
-// which it is not the controlling terminal at all (started with setsid): no shell's job
-// control stands between them. A job in the background of a shell may not.
-bool may_take_terminal() {
-    pid_t foreground = tcgetpgrp(TTY_IN);
-    return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
-}
-
-// Called from the handlers and from the game's own thread (the terminal hung up, or a signal
-// held over a file's write): no second end signal may cut this one short, leaving the
-// terminal raw or a replay's folder half removed.
-void end_now(int sig) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, nullptr);
-    give_terminal_back();
-    remove_scratch_folder();
-    _exit(128 + sig);
-}
-
-// Every signal whose default ends the program: the end, at once, with the terminal as it was
-// and the status a shell expects (128 + the signal's number); while a file is being written,
-// as soon as it is done.
-void on_end_signal(int sig) {
-    if (writing_file) {
-        end_waiting = sig;
-        return;
-    }
-    end_now(sig);
-}
-
-// A file grown past the size limit (ulimit -f) sends its writer SIGXFSZ: the write fails then
-// (EFBIG), and the game says honestly that the file could not be made. Sent from outside, it
-// is an end like the others.
-void on_file_size_signal(int sig, siginfo_t* info, void*) {
-    bool from_own_write = info && ((info->si_code == SI_USER && info->si_pid == getpid()) ||
-                                   info->si_code == SI_KERNEL);
-    if (!from_own_write) on_end_signal(sig);
-}
-
-// A crash: the terminal back, then the crash as it would have been.
-void on_crash_signal(int sig) {
-    give_terminal_back();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-// Ctrl-Z: the terminal back to the shell, then stop; SIGCONT takes it again.
-void on_stop_signal(int) {
-    give_terminal_back();
-    raise(SIGSTOP);
-}
-
-void on_continue_signal(int) {
-    // A job continued in the background takes the terminal when it comes to the foreground
-    // (and gets SIGCONT again then).
-    if (may_take_terminal()) take_terminal();
-    continued = 1;
-    wake();
-}
-
-void on_resize_signal(int) {
-    size_changed = 1;
-    wake();
-}
-
-// The signals whose default action ends the program without a crash, SIGRTMIN..SIGRTMAX
-// besides (their numbers are known only when running).
-constexpr int END_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,   SIGALRM,
-                               SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-                               SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS,  SIGTRAP};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int JOB_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-template <typename Visit>
-void each_end_signal(Visit visit) {
-    for (int sig : END_SIGNALS) visit(sig);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
-}
-
-// Every signal the host handles, blocked while any of its handlers runs: an end arriving in
-// the middle of Ctrl-Z's handler waits until the terminal is wholly given back.
-sigset_t handled_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    each_end_signal([&](int sig) { sigaddset(&set, sig); });
-    for (int sig : CRASH_SIGNALS) sigaddset(&set, sig);
-    for (int sig : JOB_SIGNALS) sigaddset(&set, sig);
-    return set;
-}
-
-void install(int sig, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_mask = handled_signals();
-    action.sa_flags = flags;
-    sigaction(sig, &action, nullptr);
-}
-
-// An end signal ignored when the game starts (nohup, a parent's choice) stays ignored.
-void install_end(int sig) {
-    struct sigaction before {};
-    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN &&
-        !(before.sa_flags & SA_SIGINFO))
-        return;
-    if (sig != SIGXFSZ) return install(sig, on_end_signal, 0);
-    struct sigaction action {};
-    action.sa_sigaction = on_file_size_signal;
-    action.sa_mask = handled_signals();
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigaction(sig, &action, nullptr);
-}
-
 // The PC's keyboard buffer held 16 keys and dropped the rest; so does the host's queue.
 constexpr std::size_t HOST_KEY_QUEUE = 16;
 // Bytes taken from the terminal at one wait at most.
@@ -278,47 +50,6 @@ std::int64_t steady_ns() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// The modes ENTER changes, and how each is left when the terminal does not tell how it was
-// found: autowrap on, the cursor shown, pastes unbracketed, the normal screen.
-struct FoundMode {
-    int mode;
-    bool set_by_default;
-};
-constexpr FoundMode FOUND_MODES[] = {{7, true}, {25, true}, {2004, false}, {1049, false}};
-constexpr int SYNC_MODE = 2026;
-
-// DECRQM for each of them and for synchronized output. Terminals that do not know the question
-// let it pass unseen; the answers come before the answer to the width question asked after it.
-const char MODE_QUESTIONS[] = "\x1b[?7$p\x1b[?25$p\x1b[?2004$p\x1b[?1049$p\x1b[?2026$p";
-
-// A mode's state as DECRPM tells it (1 set, 2 reset, 3 set for good, 4 reset for good).
-constexpr bool state_known(int state) {
-    return state >= 1 && state <= 4;
-}
-
-std::string leave_sequence(const int (&found)[std::size(FOUND_MODES)], bool synchronized) {
-    std::string leave = synchronized ? "\x1b[?2026l\x1b[0m" : "\x1b[0m";
-    for (std::size_t i = 0; i < std::size(FOUND_MODES); ++i) {
-        int state = found[i];
-        if (state == 3 || state == 4) continue; // nothing to set back
-        bool set = state_known(state) ? state == 1 : FOUND_MODES[i].set_by_default;
-        if (set && FOUND_MODES[i].mode == 1049) continue; // found on the alternate screen: stay
-        leave += "\x1b[?" + std::to_string(FOUND_MODES[i].mode) + (set ? "h" : "l");
-    }
-    return leave;
-}
-
-// Terminals that know only the sixteen ANSI colours, by TERM: the name itself, or (the VT
-// family) its start.
-struct SixteenColourTerm {
-    const char* name;
-    bool by_start;
-};
-constexpr SixteenColourTerm SIXTEEN_COLOUR_TERMS[] = {
-    {"linux", false},  {"dumb", false}, {"ansi", false}, {"cons25", false},
-    {"screen", false}, {"rxvt", false}, {"vt", true},
-};
 
 // Raw keys, checked: a terminal that would not take them is left as it was.
 bool set_raw_keys(std::string& error) {
@@ -334,17 +65,6 @@ bool set_raw_keys(std::string& error) {
 }
 
 } // namespace
-
-// Colours of the 256-colour cube look the same on every theme; terminals that lack them get
-// the bright ANSI colours.
-ColourMode colour_mode_for(const char* term, bool in_tmux) {
-    if (!term) return COLOURS_16;
-    if (in_tmux) return COLOURS_256; // tmux knows them whatever TERM says
-    const std::string_view name(term);
-    for (const SixteenColourTerm& known : SIXTEEN_COLOUR_TERMS)
-        if (known.by_start ? name.starts_with(known.name) : name == known.name) return COLOURS_16;
-    return COLOURS_256;
-}
 
 TerminalHost::TerminalHost() : start_ns_(steady_ns()) {}
 
@@ -390,8 +110,8 @@ bool TerminalHost::open(std::string& error) {
 
     // From raw keys until the handlers are in, the signals they handle wait, so that none
     // finds the terminal raw with no one to set it back. Threads started meanwhile (the sound
-    // device's) keep them blocked for good: every signal comes to this thread.
-    sigset_t handled = handled_signals(), before;
+    // device's, SDL's) keep them blocked for good: every signal comes to this thread.
+    sigset_t handled = terminal_handled_signals(), before;
     pthread_sigmask(SIG_BLOCK, &handled, &before);
     if (!set_raw_keys(error)) {
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -406,11 +126,7 @@ bool TerminalHost::open(std::string& error) {
     sound_ = sound_device_open();
     // The beeper's events carry the grid's time: the sound keeps to the same grid.
     if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
-    each_end_signal(install_end);
-    for (int sig : CRASH_SIGNALS) install(sig, on_crash_signal, SA_RESETHAND);
-    install(SIGTSTP, on_stop_signal, SA_RESTART);
-    install(SIGCONT, on_continue_signal, SA_RESTART);
-    install(SIGWINCH, on_resize_signal, SA_RESTART);
+    install_terminal_handlers();
 
     set_leave(leave_sequence(found_modes_, false));
     take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
@@ -472,15 +188,8 @@ void TerminalHost::close() {
     open_ = false;
     if (sound_) sound_device_close();
     sound_ = false;
-    // Handlers first: a signal from here on finds the terminal already given back. (One
-    // ignored at the start was left alone and stays ignored.)
-    auto restore = [](int sig) {
-        struct sigaction now {};
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) signal(sig, SIG_DFL);
-    };
-    each_end_signal(restore);
-    for (int sig : CRASH_SIGNALS) signal(sig, SIG_DFL);
-    for (int sig : JOB_SIGNALS) signal(sig, SIG_DFL);
+    // Handlers first: a signal from here on finds the terminal already given back.
+    remove_terminal_handlers();
     give_terminal_back();
     for (int& fd : wake_pipe) {
         ::close(fd);
@@ -489,23 +198,13 @@ void TerminalHost::close() {
 }
 
 // An end signal in the middle of writing a file would leave its temporary file behind: the end
-// signals are held while it exists and end the program as soon as it is gone. (More of them
-// than hosts/end_signals.h holds: here every signal that ends a program has a handler.)
+// signals wait while it exists and end the program as soon as it is gone.
 void TerminalHost::file_write_begins() {
-    sigset_t held;
-    sigemptyset(&held);
-    // SIGXFSZ stays open: a write past the size limit must fail, not wait.
-    each_end_signal([&](int sig) {
-        if (sig != SIGXFSZ) sigaddset(&held, sig);
-    });
-    sigprocmask(SIG_BLOCK, &held, &signals_before_write);
-    writing_file = 1;
+    end_signals_wait_for_write();
 }
 
 void TerminalHost::file_write_ends() {
-    writing_file = 0;
-    if (end_waiting) end_now(end_waiting);
-    sigprocmask(SIG_SETMASK, &signals_before_write, nullptr);
+    end_signals_after_write();
 }
 
 std::int64_t TerminalHost::now_ms() {
@@ -554,7 +253,7 @@ void TerminalHost::take_signals() {
         // Back from Ctrl-Z: the shell had the terminal, and its size may have changed.
         if (may_take_terminal()) take_terminal();
         size_changed = 1;
-        resumed_ = true;
+        note_resumed();
     }
     if (size_changed) {
         size_changed = 0;
@@ -563,8 +262,8 @@ void TerminalHost::take_signals() {
 }
 
 // Keys beyond what the queue holds are dropped, as the PC's keyboard buffer dropped them.
-void TerminalHost::queue_keys(std::vector<TermKey>& decoded) {
-    for (TermKey& key : decoded) {
+void TerminalHost::queue_keys(std::vector<LiveKey>& decoded) {
+    for (LiveKey& key : decoded) {
         if (key.redraw)
             redraw_ = true;
         else if (keys_.size() < HOST_KEY_QUEUE)
@@ -576,7 +275,7 @@ void TerminalHost::queue_keys(std::vector<TermKey>& decoded) {
 void TerminalHost::read_terminal() {
     take_signals();
     unsigned char buffer[256];
-    std::vector<TermKey> decoded;
+    std::vector<LiveKey> decoded;
     // A flood that never pauses still lets the game go on: what is left waits for the next
     // read, in the terminal's own buffer.
     for (std::size_t taken = 0; taken < READ_BYTES_PER_WAIT;) {
@@ -638,10 +337,6 @@ void TerminalHost::draw() {
     if (!frame_.empty()) write_text(frame_);
 }
 
-void TerminalHost::deliver_keys() {
-    deliver_waiting_keys(keys_);
-}
-
 // Sleeps until the deadline (-1: no deadline) or until the terminal or a signal has news.
 void TerminalHost::sleep_until(std::int64_t deadline_ms) {
     pollfd fds[2] = {{TTY_IN, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
@@ -659,15 +354,6 @@ void TerminalHost::sleep_until(std::int64_t deadline_ms) {
         // The terminal has gone away under us, as with SIGHUP.
         end_now(SIGHUP);
     }
-}
-
-// The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
-// that follow, unless the game stopped.
-void TerminalHost::wait_until(std::int64_t deadline_ms) {
-    std::int64_t now = wait_live_until(deadline_ms);
-    // Back from a stop: the time it was stopped is not made up.
-    if (resumed_) clock_reanchor(now);
-    resumed_ = false;
 }
 
 std::int64_t TerminalHost::wait_live_until(std::int64_t deadline_ms) {
@@ -693,20 +379,6 @@ void TerminalHost::wait_for_input() {
     }
 }
 
-void TerminalHost::wait_for_key() {
-    wait_for_input();
-    deliver_keys();
-}
-
 void TerminalHost::read_input() {
     read_terminal();
-}
-
-bool TerminalHost::take_input(int& pc_key, std::string& bytes) {
-    return !too_small_ && take_waiting_key(keys_, pc_key, bytes);
-}
-
-void TerminalHost::poll_keys() {
-    read_terminal();
-    if (!too_small_) deliver_keys();
 }

@@ -19,19 +19,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hosts/record/live_host.h"
+#include "hosts/live/live_host.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
-
-// How many colours a terminal takes, by its TERM (nullptr: none set) and whether it runs
-// inside tmux.
-ColourMode colour_mode_for(const char* term, bool in_tmux);
+#include "hosts/terminal/terminal_modes.h"
 
 class TerminalHost : public LiveHost {
   public:
@@ -45,9 +41,6 @@ class TerminalHost : public LiveHost {
     std::string for_terminal(std::string_view utf8) const;
 
     std::int64_t now_ms() override;
-    void wait_until(std::int64_t deadline_ms) override;
-    void wait_for_key() override;
-    void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
     void announced(const Announcement& news) override;
@@ -63,19 +56,18 @@ class TerminalHost : public LiveHost {
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;
     void wait_for_input() override;
     void read_input() override;
-    bool take_input(int& pc_key, std::string& bytes) override;
 
   private:
+    bool game_held() const override { return too_small_; }
     void probe_width();
     void take_width_report();
     void take_mode_reports();
     void read_terminal();
-    void queue_keys(std::vector<TermKey>& decoded);
+    void queue_keys(std::vector<LiveKey>& decoded);
     void take_signals();
     void check_size();
     void draw();
     void write_text(std::string_view utf8);
-    void deliver_keys();
     void sleep_until(std::int64_t deadline_ms);
     void hold_sound(bool hold);
 
@@ -84,7 +76,6 @@ class TerminalHost : public LiveHost {
     Codeset codeset_ = CODESET_UTF8;
     std::string codeset_pending_; // a character cut between two reads
     std::string typed_;
-    std::deque<TermKey> keys_;
     std::vector<Announcement> news_; // made since the last frame, drawn in the next
     ShownScreen shown_;
     std::string frame_;
@@ -98,5 +89,4 @@ class TerminalHost : public LiveHost {
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;
-    bool resumed_ = false; // continued after a stop since the last wait ended
 };

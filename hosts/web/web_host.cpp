@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "hosts/keys/waiting_keys.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_screen.h"
 #include "platform/keyboard.h"
@@ -44,7 +43,7 @@ void WebHost::take_keys() {
     for (;;) {
         WebKeyKind kind = web_take_key(text, sizeof text, &shift);
         if (kind == WEB_KEY_NONE) return;
-        WebKey key;
+        LiveKey key;
         if (kind == WEB_KEY_NAMED) {
             key = web_key_for_code(text, shift);
         } else {
@@ -53,10 +52,6 @@ void WebHost::take_keys() {
         }
         if (key.pc_key || !key.bytes.empty()) keys_.push_back(std::move(key));
     }
-}
-
-void WebHost::deliver_keys() {
-    deliver_waiting_keys(keys_);
 }
 
 void WebHost::show() {
@@ -123,10 +118,6 @@ void WebHost::yield_if_due() {
 // The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
 // that follow; a tab in the background, which sleeps for seconds, is a stall the clock does not
 // make up.
-void WebHost::wait_until(std::int64_t deadline_ms) {
-    wait_live_until(deadline_ms);
-}
-
 std::int64_t WebHost::wait_live_until(std::int64_t deadline_ms) {
     for (;;) {
         tend();
@@ -147,24 +138,10 @@ void WebHost::wait_for_input() {
     }
 }
 
-void WebHost::wait_for_key() {
-    wait_for_input();
-    deliver_keys();
-}
-
 // A game that only looks at the keys between its moves still gives the browser its turns.
 void WebHost::read_input() {
     take_keys();
     yield_if_due();
-}
-
-bool WebHost::take_input(int& pc_key, std::string& bytes) {
-    return take_waiting_key(keys_, pc_key, bytes);
-}
-
-void WebHost::poll_keys() {
-    read_input();
-    deliver_keys();
 }
 
 void WebHost::finish() {

@@ -12,13 +12,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "hosts/live/live_host.h"
 #include "hosts/pixels/pixels.h"
-#include "hosts/record/live_host.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_sound.h"
 #include "platform/console.h"
@@ -35,16 +34,12 @@ class WebHost : public LiveHost {
     WebHost();
 
     std::int64_t now_ms() override;
-    void wait_until(std::int64_t deadline_ms) override;
-    void wait_for_key() override;
-    void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
 
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;
     void wait_for_input() override;
     void read_input() override;
-    bool take_input(int& pc_key, std::string& bytes) override;
 
     const WebSound& sound() const { return sound_; }
 
@@ -53,7 +48,6 @@ class WebHost : public LiveHost {
 
   private:
     void take_keys();
-    void deliver_keys();
     void show();
     void offer_files();
     void tend();
@@ -63,7 +57,6 @@ class WebHost : public LiveHost {
     double start_ms_ = 0;
     double last_yield_ms_ = 0;
     double last_files_ms_ = -WEB_FILES_MS;
-    std::deque<WebKey> keys_;
     bool shown_any_ = false;
     Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS];
     int shown_column_ = 0, shown_row_ = 0;

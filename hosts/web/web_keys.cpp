@@ -39,7 +39,7 @@ constexpr CodeName CODE_NAMES[] = {
 
 } // namespace
 
-WebKey web_key_for_code(std::string_view code, bool shift) {
+LiveKey web_key_for_code(std::string_view code, bool shift) {
     for (const CodeName& name : CODE_NAMES) {
         if (name.code != code) continue;
         PcKeyPress press = pc_key_for(name.key, shift);

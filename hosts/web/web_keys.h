@@ -5,9 +5,6 @@
 #include <string>
 #include <string_view>
 
-struct WebKey {
-    int pc_key = 0;    // 1..31: a programmable key of the PC
-    std::string bytes; // otherwise what the key sends; both empty: a key the PC does not have
-};
+#include "hosts/live/live_key.h"
 
-WebKey web_key_for_code(std::string_view code, bool shift);
+LiveKey web_key_for_code(std::string_view code, bool shift);

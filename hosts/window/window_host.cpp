@@ -8,8 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "hosts/keys/waiting_keys.h"
-#include "hosts/scratch_folder.h"
+#include "hosts/live/end_signals.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/window/window_layout.h"
 #include "platform/clock.h"
@@ -19,15 +18,6 @@
 namespace {
 
 volatile sig_atomic_t continued = 0;
-sigset_t signals_before_write;
-
-constexpr int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// The window goes with the process; only a replay's folder needs removing.
-void on_end_signal(int sig) {
-    remove_scratch_folder();
-    _exit(128 + sig);
-}
 
 void on_continue_signal(int) {
     continued = 1;
@@ -62,6 +52,16 @@ WindowHost::~WindowHost() {
 
 bool WindowHost::open(const WindowOptions& options, std::string& error) {
     options_ = options;
+    // SDL starts threads of its own (video, desktop bus, sound): started with the end signals
+    // held, they keep them held for good, so that every end comes to this thread and finds a
+    // file's write held off by `file_write_begins`, which holds them in this thread alone.
+    const sigset_t before = hold_end_signals();
+    const bool opened = open_held(options, error);
+    release_end_signals(before);
+    return opened;
+}
+
+bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
     // The end signals are ours (SDL would turn them into a quit event the game sees late).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -112,12 +112,9 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
         if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
     }
     if (options.signals) {
+        // The window goes with the process: there is nothing of it to give back.
+        install_end_handlers(nullptr);
         struct sigaction action {};
-        // No second end may cut the first short while it removes a replay's folder.
-        sigfillset(&action.sa_mask);
-        action.sa_handler = on_end_signal;
-        for (int sig : END_SIGNALS) sigaction(sig, &action, nullptr);
-        sigemptyset(&action.sa_mask);
         action.sa_handler = on_continue_signal;
         action.sa_flags = SA_RESTART;
         sigaction(SIGCONT, &action, nullptr);
@@ -129,7 +126,7 @@ void WindowHost::close() {
     if (sound_) sound_device_close();
     sound_ = false;
     if (open_ && options_.signals) {
-        for (int sig : END_SIGNALS) signal(sig, SIG_DFL);
+        remove_end_handlers();
         signal(SIGCONT, SIG_DFL);
     }
     open_ = false;
@@ -149,14 +146,11 @@ void WindowHost::close() {
 
 // A file half written would stay behind if an end signal came now: they wait until it is whole.
 void WindowHost::file_write_begins() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : END_SIGNALS) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &signals_before_write);
+    end_signals_wait_for_write();
 }
 
 void WindowHost::file_write_ends() {
-    sigprocmask(SIG_SETMASK, &signals_before_write, nullptr);
+    end_signals_after_write();
 }
 
 std::int64_t WindowHost::now_ms() {
@@ -174,7 +168,7 @@ void WindowHost::beeper_changed(const BeeperEvent& event) {
 void WindowHost::take_signals() {
     if (continued) {
         continued = 0;
-        resumed_ = true;
+        note_resumed();
         repaint_ = true;
     }
 }
@@ -294,26 +288,13 @@ void WindowHost::pump_events(int wait_ms) {
     SDL_Event event;
     if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
     while (SDL_PollEvent(&event)) handle(event);
-    for (WindowKey& key : arrived_) keys_.push_back(std::move(key));
+    for (LiveKey& key : arrived_) keys_.push_back(std::move(key));
     arrived_.clear();
     take_signals();
     if (closing_) {
         closing_ = false;
         throw ProgramEnd{WINDOW_CLOSED_STATUS};
     }
-}
-
-void WindowHost::deliver_keys() {
-    deliver_waiting_keys(keys_);
-}
-
-// The deadline is on the grid (see platform/clock.h): a late return here is made up by the waits
-// that follow, unless the game stopped.
-void WindowHost::wait_until(std::int64_t deadline_ms) {
-    std::int64_t now = wait_live_until(deadline_ms);
-    // Back from a stop: the time it was stopped is not made up.
-    if (resumed_) clock_reanchor(now);
-    resumed_ = false;
 }
 
 std::int64_t WindowHost::wait_live_until(std::int64_t deadline_ms) {
@@ -343,20 +324,6 @@ void WindowHost::wait_for_input() {
     }
 }
 
-void WindowHost::wait_for_key() {
-    wait_for_input();
-    deliver_keys();
-}
-
 void WindowHost::read_input() {
     pump_events(0);
-}
-
-bool WindowHost::take_input(int& pc_key, std::string& bytes) {
-    return take_waiting_key(keys_, pc_key, bytes);
-}
-
-void WindowHost::poll_keys() {
-    pump_events(0);
-    deliver_keys();
 }

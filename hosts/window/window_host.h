@@ -14,13 +14,12 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "hosts/live/live_host.h"
 #include "hosts/pixels/pixels.h"
-#include "hosts/record/live_host.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_layout.h"
 
@@ -45,9 +44,6 @@ class WindowHost : public LiveHost {
     void close();
 
     std::int64_t now_ms() override;
-    void wait_until(std::int64_t deadline_ms) override;
-    void wait_for_key() override;
-    void poll_keys() override;
     std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
     void file_write_begins() override;
@@ -56,7 +52,6 @@ class WindowHost : public LiveHost {
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;
     void wait_for_input() override;
     void read_input() override;
-    bool take_input(int& pc_key, std::string& bytes) override;
 
     // For tests and the benchmark: the window, how many frames were presented, and the time
     // (now_ms) of the first.
@@ -68,11 +63,11 @@ class WindowHost : public LiveHost {
     void show();
 
   private:
+    bool open_held(const WindowOptions& options, std::string& error);
     void pump_events(int wait_ms);
     void handle(const SDL_Event& event);
     void toggle_full_screen();
     bool present_band(const ScreenPlace& place, int first_row, int last_row);
-    void deliver_keys();
     void take_signals();
 
     WindowOptions options_;
@@ -86,13 +81,11 @@ class WindowHost : public LiveHost {
     bool open_ = false;
     bool repaint_ = true;  // the window needs painting again, cells changed or not
     bool closing_ = false; // the window was closed
-    bool resumed_ = false; // continued after a stop since the last wait ended
     std::int64_t start_ns_ = 0;
     std::int64_t frames_ = 0;
     std::int64_t first_frame_ms_ = -1;
     std::unique_ptr<PixelImage> image_;
     std::vector<std::uint32_t> argb_; // the dots as the texture takes them
     std::vector<Cell> shown_cells_;   // the cells of the last presented frame; empty before it
-    std::deque<WindowKey> keys_;
-    std::vector<WindowKey> arrived_;
+    std::vector<LiveKey> arrived_;
 };

@@ -31,7 +31,7 @@ TodayKey today_key(SDL_Keycode sym) {
 } // namespace
 
 WindowAction window_key_down(const SDL_Keysym& key, std::int64_t time_ms,
-                             std::vector<WindowKey>& keys) {
+                             std::vector<LiveKey>& keys) {
     bool alt = key.mod & KMOD_ALT;
     bool ctrl = key.mod & KMOD_CTRL;
     bool shift = key.mod & KMOD_SHIFT;
@@ -40,7 +40,7 @@ WindowAction window_key_down(const SDL_Keysym& key, std::int64_t time_ms,
     if (ctrl && key.sym == SDLK_l) return WINDOW_ACTION_REDRAW;
     PcKeyPress press = pc_key_for(today_key(key.sym), shift);
     if (press.pc_key == 0 && press.bytes.empty()) return WINDOW_ACTION_NONE;
-    WindowKey out;
+    LiveKey out;
     out.pc_key = press.pc_key;
     out.bytes = std::string(press.bytes);
     out.time_ms = time_ms;
@@ -48,7 +48,7 @@ WindowAction window_key_down(const SDL_Keysym& key, std::int64_t time_ms,
     return WINDOW_ACTION_NONE;
 }
 
-void window_text(const char* utf8, std::int64_t time_ms, std::vector<WindowKey>& keys) {
+void window_text(const char* utf8, std::int64_t time_ms, std::vector<LiveKey>& keys) {
     std::string text(utf8);
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = utf8_lead_length(static_cast<unsigned char>(text[at]));
@@ -57,7 +57,7 @@ void window_text(const char* utf8, std::int64_t time_ms, std::vector<WindowKey>&
         at += length;
         auto lead = static_cast<unsigned char>(character[0]);
         if (lead < 0x20 || lead == 0x7F) continue; // control keys come as key events
-        WindowKey key;
+        LiveKey key;
         key.bytes = lead < 0x80 ? character : utf8_to_sjis(character);
         key.time_ms = time_ms;
         keys.push_back(std::move(key));

@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-struct WindowKey {
-    int pc_key = 0;    // 1..31: a programmable key of the PC
-    std::string bytes; // otherwise what the key sends, in Shift-JIS
-    std::int64_t time_ms = 0;
-    bool operator==(const WindowKey&) const = default;
-};
+#include "hosts/live/live_key.h"
 
 // What the window does with a key of its own rather than giving it to the game.
 enum WindowAction {
@@ -26,7 +21,7 @@ enum WindowAction {
 
 // A key pressed: keys for the game in `keys`, or the window's own action.
 WindowAction window_key_down(const SDL_Keysym& key, std::int64_t time_ms,
-                             std::vector<WindowKey>& keys);
+                             std::vector<LiveKey>& keys);
 
 // Text typed (UTF-8): one key a character.
-void window_text(const char* utf8, std::int64_t time_ms, std::vector<WindowKey>& keys);
+void window_text(const char* utf8, std::int64_t time_ms, std::vector<LiveKey>& keys);

@@ -1,0 +1,43 @@
+#include "hosts/live/live_host.h"
+
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+// The deadline is on the grid (see platform/clock.h): a late return here is made up by the
+// waits that follow, unless the game stopped.
+void LiveHost::wait_until(std::int64_t deadline_ms) {
+    const std::int64_t now = wait_live_until(deadline_ms);
+    // Back from a stop: the time it was stopped is not made up.
+    if (resumed_) clock_reanchor(now);
+    resumed_ = false;
+}
+
+void LiveHost::wait_for_key() {
+    wait_for_input();
+    deliver_keys();
+}
+
+void LiveHost::poll_keys() {
+    read_input();
+    if (!game_held()) deliver_keys();
+}
+
+bool LiveHost::take_input(int& pc_key, std::string& bytes) {
+    if (game_held() || keys_.empty()) return false;
+    pc_key = keys_.front().pc_key;
+    bytes = std::move(keys_.front().bytes);
+    keys_.pop_front();
+    return true;
+}
+
+void LiveHost::deliver_keys() {
+    for (const LiveKey& key : keys_) {
+        if (key.pc_key)
+            keyboard_press_pc_key(key.pc_key);
+        else
+            keyboard_type(key.bytes);
+    }
+    keys_.clear();
+}

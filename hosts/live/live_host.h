@@ -1,0 +1,47 @@
+// What every host that runs in real time (the terminal, the window, the page) does alike: the
+// keys gathered wait in the host until the game reads or polls, and a wait that returns after
+// the process was stopped does not make up the time it was stopped.
+//
+// Recording and replay drive a live host through its other half: the screen shown and the keys
+// gathered while real time passes, and those keys taken one at a time, so that the recording
+// or the replay decides when each one reaches the PC.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "hosts/live/live_key.h"
+#include "platform/host.h"
+
+class LiveHost : public Host {
+  public:
+    // The game's own waits and looks at the keyboard: the waiting keys go to the PC.
+    void wait_until(std::int64_t deadline_ms) override;
+    void wait_for_key() override;
+    void poll_keys() override;
+
+    // Shows the screen and gathers keys until `deadline_ms` of the host's clock, and returns
+    // the host's time then; unlike `wait_until`, the game's clock is left alone, since the
+    // caller keeps it.
+    virtual std::int64_t wait_live_until(std::int64_t deadline_ms) = 0;
+    // Shows the screen and gathers keys until one is waiting. May end the program.
+    virtual void wait_for_input() = 0;
+    // Gathers the keys that have come by now, without waiting.
+    virtual void read_input() = 0;
+    // Takes the oldest key waiting: a programmable key (1..31) or the bytes it sends. False
+    // when none is waiting, or while the game is held.
+    virtual bool take_input(int& pc_key, std::string& bytes);
+
+  protected:
+    // True while the game is held (a terminal too small to show it): keys wait meanwhile.
+    virtual bool game_held() const { return false; }
+    // The process went on after a stop: the next wait starts the game's clock afresh.
+    void note_resumed() { resumed_ = true; }
+    // Hands every waiting key to the PC's keyboard, oldest first.
+    void deliver_keys();
+
+    std::deque<LiveKey> keys_; // gathered, not yet the PC's
+  private:
+    bool resumed_ = false; // continued after a stop since the last wait ended
+};

@@ -1,0 +1,46 @@
+#include "hosts/terminal/terminal_modes.h"
+
+#include <string_view>
+
+namespace {
+
+// A mode's state as DECRPM tells it (1 set, 2 reset, 3 set for good, 4 reset for good).
+constexpr bool state_known(int state) {
+    return state >= 1 && state <= 4;
+}
+
+// Terminals that know only the sixteen ANSI colours, by TERM: the name itself, or (the VT
+// family) its start.
+struct SixteenColourTerm {
+    const char* name;
+    bool by_start;
+};
+constexpr SixteenColourTerm SIXTEEN_COLOUR_TERMS[] = {
+    {"linux", false},  {"dumb", false}, {"ansi", false}, {"cons25", false},
+    {"screen", false}, {"rxvt", false}, {"vt", true},
+};
+
+} // namespace
+
+std::string leave_sequence(const int (&found)[FOUND_MODE_COUNT], bool synchronized) {
+    std::string leave = synchronized ? "\x1b[?2026l\x1b[0m" : "\x1b[0m";
+    for (std::size_t i = 0; i < FOUND_MODE_COUNT; ++i) {
+        int state = found[i];
+        if (state == 3 || state == 4) continue; // nothing to set back
+        bool set = state_known(state) ? state == 1 : FOUND_MODES[i].set_by_default;
+        if (set && FOUND_MODES[i].mode == 1049) continue; // found on the alternate screen: stay
+        leave += "\x1b[?" + std::to_string(FOUND_MODES[i].mode) + (set ? "h" : "l");
+    }
+    return leave;
+}
+
+// Colours of the 256-colour cube look the same on every theme; terminals that lack them get
+// the bright ANSI colours.
+ColourMode colour_mode_for(const char* term, bool in_tmux) {
+    if (!term) return COLOURS_16;
+    if (in_tmux) return COLOURS_256; // tmux knows them whatever TERM says
+    const std::string_view name(term);
+    for (const SixteenColourTerm& known : SIXTEEN_COLOUR_TERMS)
+        if (known.by_start ? name.starts_with(known.name) : name == known.name) return COLOURS_16;
+    return COLOURS_256;
+}
