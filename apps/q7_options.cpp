@@ -57,12 +57,6 @@ bool set_speed(Q7Options& o, const std::string& value, std::string& error) {
     return true;
 }
 
-const Q7Option* find_option(const std::string& name) {
-    for (int i = 0; i < Q7_OPTION_COUNT; ++i)
-        if (name == Q7_OPTIONS[i].name) return &Q7_OPTIONS[i];
-    return nullptr;
-}
-
 } // namespace
 
 const Q7Option Q7_OPTIONS[] = {
@@ -78,47 +72,20 @@ const Q7Option Q7_OPTIONS[] = {
 const int Q7_OPTION_COUNT = static_cast<int>(sizeof Q7_OPTIONS / sizeof Q7_OPTIONS[0]);
 
 bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std::string& error) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word == "--") {
-            ++i;
-            break;
-        }
-        if (word.compare(0, 2, "--") != 0) break;
-        // --name=value and --name value both give a value.
-        std::string name = word, value;
-        bool inline_value = false;
-        if (std::string::size_type eq = word.find('='); eq != std::string::npos) {
-            name = word.substr(0, eq);
-            value = word.substr(eq + 1);
-            inline_value = true;
-        }
-        const Q7Option* option = find_option(name);
-        if (!option) {
-            error = "unknown option " + name + " (q7 --help lists them; q7 -- " + word +
+    OptionError fault;
+    if (!read_options(argc, argv, Q7_OPTIONS, static_cast<std::size_t>(Q7_OPTION_COUNT), options,
+                      options.game_arguments, fault)) {
+        switch (fault.fault) {
+        case OPTION_UNKNOWN:
+            error = "unknown option " + fault.name + " (q7 --help lists them; q7 -- " + fault.word +
                     " gives it to the game)";
-            return false;
+            break;
+        case OPTION_NEEDS_VALUE: error = fault.name + " needs " + fault.value_name; break;
+        case OPTION_TAKES_NO_VALUE: error = fault.name + " takes no value"; break;
+        case OPTION_REFUSED: error = fault.name + ": " + fault.why; break;
         }
-        if (option->value_name) {
-            if (!inline_value) {
-                if (i + 1 >= argc) {
-                    error = name + " needs " + option->value_name;
-                    return false;
-                }
-                value = argv[++i];
-            }
-        } else if (inline_value) {
-            error = name + " takes no value";
-            return false;
-        }
-        std::string why;
-        if (!option->apply(options, value, why)) {
-            error = name + ": " + why;
-            return false;
-        }
+        return false;
     }
-    for (; i < argc; ++i) options.game_arguments.emplace_back(argv[i]);
     if (!options.replay_path.empty()) {
         if (!options.record_path.empty()) {
             error = "--record and --replay do not go together";

@@ -2,13 +2,14 @@
 //
 //   q7 [OPTIONS] [--] [GAME ARGUMENTS...]
 //
-// Options come first; "--", or the first word that does not begin with "--", starts the
-// game's arguments, so a player called "--window" is `q7 -- --window`. Each option is one row
-// of `Q7_OPTIONS`: adding one is adding a field to `Q7Options` and a row to the table.
+// Options come first (apps/option_reader.h has the rule). Each option is one row of
+// `Q7_OPTIONS`: adding one is adding a field to `Q7Options` and a row to the table.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "apps/option_reader.h"
 
 struct Q7Options {
     bool window = false;     // play in a window instead of the terminal
@@ -22,14 +23,7 @@ struct Q7Options {
     std::vector<std::string> game_arguments; // as given, in the locale's encoding (UTF-8)
 };
 
-struct Q7Option {
-    const char* name;       // "--window"
-    const char* value_name; // nullptr for a switch; "FILE" for an option with a value
-    const char* help;       // one line for --help
-    // Sets the option; for an option with a value, returns false (and says why) when the
-    // value will not do.
-    bool (*apply)(Q7Options& options, const std::string& value, std::string& error);
-};
+using Q7Option = OptionRow<Q7Options>;
 
 extern const Q7Option Q7_OPTIONS[];
 extern const int Q7_OPTION_COUNT;

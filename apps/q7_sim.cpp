@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/option_reader.h"
 #include "game/start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
@@ -39,10 +40,6 @@
 namespace {
 
 constexpr int STATUS_BAD_INPUT = 2;
-constexpr const char* USAGE = "usage: q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] "
-                              "[--script FILE] [--wav FILE] [--record FILE] [--png DIR] "
-                              "[--apng FILE] [--] "
-                              "[GAME ARGUMENTS...]\n";
 
 struct Options {
     std::string clock = "2000-01-01 00:00:00";
@@ -141,54 +138,82 @@ class SimHost : public HeadlessHost {
     std::set<std::string> written_;
 };
 
+bool set_clock(Options& o, const std::string& value, std::string&) {
+    o.clock = value;
+    o.clock_given = true;
+    return true;
+}
+
+bool set_trace(Options& o, const std::string&, std::string&) {
+    o.trace = true;
+    return true;
+}
+
+bool set_colours(Options& o, const std::string&, std::string&) {
+    o.colours = true;
+    return true;
+}
+
+bool set_script(Options& o, const std::string& value, std::string&) {
+    o.from_file = true;
+    o.script_path = value;
+    return true;
+}
+
+bool set_wav(Options& o, const std::string& value, std::string&) {
+    o.wav_path = value;
+    return true;
+}
+
+bool set_record(Options& o, const std::string& value, std::string&) {
+    o.record_path = value;
+    return true;
+}
+
+bool set_png(Options& o, const std::string& value, std::string&) {
+    o.png_dir = value;
+    return true;
+}
+
+bool set_apng(Options& o, const std::string& value, std::string&) {
+    o.apng_path = value;
+    return true;
+}
+
+// In the order the usage line names them; the usage line is all q7-sim says of them.
+constexpr OptionRow<Options> SIM_OPTIONS[] = {
+    {"--clock", "'YYYY-MM-DD HH:MM:SS'", nullptr, set_clock},
+    {"--trace", nullptr, nullptr, set_trace},
+    {"--colours", nullptr, nullptr, set_colours},
+    {"--script", "FILE", nullptr, set_script},
+    {"--wav", "FILE", nullptr, set_wav},
+    {"--record", "FILE", nullptr, set_record},
+    {"--png", "DIR", nullptr, set_png},
+    {"--apng", "FILE", nullptr, set_apng},
+};
+
+std::string usage() {
+    return "usage: q7-sim " + options_in_brackets(SIM_OPTIONS, std::size(SIM_OPTIONS)) +
+           " [--] [GAME ARGUMENTS...]\n";
+}
+
 int bad_input(const std::string& message, bool with_usage = true) {
-    std::fprintf(stderr, "q7-sim: %s\n%s", message.c_str(), with_usage ? USAGE : "");
+    std::fprintf(stderr, "q7-sim: %s\n%s", message.c_str(), with_usage ? usage().c_str() : "");
     return STATUS_BAD_INPUT;
 }
 
-// Options come first; the first word that is not one, or everything after "--", is the game's.
-bool read_options(int argc, char** argv, Options& options, std::string& error) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word == "--") {
-            ++i;
-            break;
-        }
-        if (word.size() < 2 || word.compare(0, 2, "--") != 0) break;
-        if (word == "--trace") {
-            options.trace = true;
-        } else if (word == "--colours") {
-            options.colours = true;
-        } else if (word == "--clock" || word == "--script" || word == "--wav" ||
-                   word == "--record" || word == "--png" || word == "--apng") {
-            if (i + 1 >= argc) {
-                error = word + " needs a value";
-                return false;
-            }
-            std::string value = argv[++i];
-            if (word == "--clock") {
-                options.clock = value;
-                options.clock_given = true;
-            } else if (word == "--record") {
-                options.record_path = value;
-            } else if (word == "--wav") {
-                options.wav_path = value;
-            } else if (word == "--png") {
-                options.png_dir = value;
-            } else if (word == "--apng") {
-                options.apng_path = value;
-            } else {
-                options.from_file = true;
-                options.script_path = value;
-            }
-        } else {
-            error = "unknown option " + word;
-            return false;
-        }
+bool read_sim_options(int argc, char** argv, Options& options, std::string& error) {
+    OptionError fault;
+    if (read_options(argc, argv, SIM_OPTIONS, std::size(SIM_OPTIONS), options,
+                     options.game_arguments, fault))
+        return true;
+    switch (fault.fault) {
+    case OPTION_UNKNOWN: error = "unknown option " + fault.word; break;
+    case OPTION_NEEDS_VALUE: error = fault.name + " needs a value"; break;
+    case OPTION_TAKES_NO_VALUE: error = fault.name + " takes no value"; break;
+    case OPTION_REFUSED: error = fault.name + ": " + fault.why; break;
     }
-    for (; i < argc; ++i) options.game_arguments.emplace_back(argv[i]);
-    return true;
+    return false;
 }
 
 } // namespace
@@ -196,7 +221,7 @@ bool read_options(int argc, char** argv, Options& options, std::string& error) {
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!read_options(argc, argv, options, error)) return bad_input(error);
+    if (!read_sim_options(argc, argv, options, error)) return bad_input(error);
 
     std::time_t start = 0;
     if (!parse_calendar(options.clock, start))

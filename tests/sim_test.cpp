@@ -139,6 +139,24 @@ TEST(Sim, ScriptFromAFileAndAClockOfOurOwn) {
     EXPECT_EQ(run.lines[0], "--- screen at 1250");
 }
 
+// An option's value comes as the next word or after "=", as q7's do; a switch takes none.
+TEST(Sim, AnOptionsValueAsTheNextWordOrAfterAnEqualsSign) {
+    std::string path = scratch_path("keys.txt");
+    std::ofstream(path) << "key a\n";
+    for (const std::string& options : {"--clock '2031-07-15 13:45:59' --script " + path,
+                                       "--clock='2031-07-15 13:45:59' --script=" + path}) {
+        SCOPED_TRACE(options);
+        SimRun run = run_sim(options + " -- '?'");
+        EXPECT_EQ(run.status, 1) << run.errors;
+        ASSERT_EQ(run.lines.size(), 26u);
+        EXPECT_EQ(run.lines[0], "--- screen at 1250");
+    }
+    std::remove(path.c_str());
+    SimRun refused = run_sim("--trace=yes '?'");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.errors.find("--trace takes no value"), std::string::npos) << refused.errors;
+}
+
 TEST(Sim, BadOptionsAndScriptLinesEndWithTwoAndSayWhy) {
     struct Case {
         const char* options;
