@@ -1,13 +1,15 @@
 // q7-sim: the whole game on the headless host. Keys come from a script, and the screens and
 // the sounds go out as text, so that a run can be read, compared and kept.
 //
-//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--colours] [--script FILE] [--wav FILE]
-//          [--record FILE] [--png DIR] [--apng FILE] [--] [ARGS]
+//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--speech] [--colours] [--script FILE]
+//          [--wav FILE] [--record FILE] [--png DIR] [--apng FILE] [--] [ARGS]
 //
 // A script may set the clock and the game's arguments itself (a recording always does); then
 // they are not given here too. --record FILE writes the run as a recording, the keys as they
 // were handed to the game.
 //
+// --speech prints every utterance, what the PC's voice device would have read out of the
+// console stream, as "MS say TEXT" when the PC waits after it.
 // --wav FILE writes the run's sound, from the PC's start to the run's end, as a 16-bit mono
 // 48 kHz WAV file, rendered as the sound device plays it.
 // --png DIR writes every screen printed as DIR/screen-MS.png, as the PC showed it in dots.
@@ -36,6 +38,7 @@
 #include "hosts/sound/wav.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "platform/speech.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ struct Options {
     bool clock_given = false;
     std::string record_path; // empty: no recording
     bool trace = false;
+    bool speech = false;
     bool colours = false;
     bool from_file = false;
     std::string script_path;
@@ -57,11 +61,21 @@ struct Options {
 
 // The trace is written as things happen and the logs are emptied behind it, so that a long
 // run holds nothing but the screen.
-class SimHost : public HeadlessHost {
+class SimHost : public HeadlessHost, public SpeechListener {
   public:
     SimHost(std::time_t start, const Options& options) : HeadlessHost(start), options_(options) {
         if (!options.png_dir.empty() || !options.apng_path.empty())
             image_ = std::make_unique<PixelImage>();
+        // Utterances are printed as they come, not kept.
+        set_keep_speech(false);
+        if (options.speech) speech_subscribe(this);
+    }
+    ~SimHost() override { speech_unsubscribe(this); }
+
+    void heard(const Utterance& utterance) override {
+        drain_announcements();
+        std::printf("%lld say %s\n", static_cast<long long>(utterance.time_ms),
+                    utterance_utf8(utterance).c_str());
     }
 
     // The screen stands as drawn at every wait: that is when the animation gets a frame.
@@ -154,6 +168,11 @@ bool set_colours(Options& o, const std::string&, std::string&) {
     return true;
 }
 
+bool set_speech(Options& o, const std::string&, std::string&) {
+    o.speech = true;
+    return true;
+}
+
 bool set_script(Options& o, const std::string& value, std::string&) {
     o.from_file = true;
     o.script_path = value;
@@ -184,6 +203,7 @@ bool set_apng(Options& o, const std::string& value, std::string&) {
 constexpr OptionRow<Options> SIM_OPTIONS[] = {
     {"--clock", "'YYYY-MM-DD HH:MM:SS'", nullptr, set_clock},
     {"--trace", nullptr, nullptr, set_trace},
+    {"--speech", nullptr, nullptr, set_speech},
     {"--colours", nullptr, nullptr, set_colours},
     {"--script", "FILE", nullptr, set_script},
     {"--wav", "FILE", nullptr, set_wav},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/speech.h"
 
 namespace {
 Clock the_clock;
@@ -37,6 +38,7 @@ void pause_ms(int ms) {
     // draws while the host waits belongs to it.
     std::int64_t deadline = logical_now_ms() + ms;
     the_clock.grid_ms = deadline;
+    if (speech_hearing) speech_cut();
     host().wait_until(deadline);
     // A wake-up this late was a stop, not a busy moment: not made up.
     std::int64_t now = host().now_ms();

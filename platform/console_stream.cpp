@@ -10,6 +10,7 @@
 #include "platform/console_cells.h"
 #include "platform/host.h"
 #include "platform/sjis.h"
+#include "platform/speech.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ void flush_announcement() {
     k.announcing.clear();
 }
 
+// The cursor as one number, a pending wrap apart from the cell it stands on.
+int cursor_spot() {
+    const Console& k = console();
+    return (k.row * 100 + k.column) * 2 + (k.wrap_pending ? 1 : 0);
+}
+
 void stream_char(std::uint16_t code, bool wide) {
     Console& k = console();
     if (invisible()) {
@@ -51,7 +58,13 @@ void stream_char(std::uint16_t code, bool wide) {
         if (k.wrap_pending || (wide && k.column == SCREEN_COLUMNS)) flush_announcement();
         note_invisible(code, wide);
     }
+    if (!speech_hearing) {
+        console_put_char(code, wide, k.stream_colour, k.stream_reverse);
+        return;
+    }
+    int from = cursor_spot();
     console_put_char(code, wide, k.stream_colour, k.stream_reverse);
+    speech_hear_char(code, wide, from, cursor_spot());
 }
 
 // --- The escape interpreter ---------------------------------------------------------------

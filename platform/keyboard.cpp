@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "platform/speech.h"
 
 namespace {
 Keyboard the_keyboard;
@@ -26,6 +27,7 @@ Keyboard& keyboard() {
 }
 
 int read_key() {
+    if (speech_hearing) speech_cut();
     if (the_keyboard.queue.empty()) {
         while (the_keyboard.queue.empty()) host().wait_for_key();
         // The game stood still until the key came.

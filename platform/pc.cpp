@@ -1,5 +1,7 @@
 #include "platform/pc.h"
 
+#include "platform/speech.h"
+
 namespace {
 
 // What the machine's keys send before any program changes them: the function keys send the
@@ -72,4 +74,5 @@ void pc_reset() {
     beeper() = Beeper{};
     clock_state() = Clock{};
     random_state() = RandomState{};
+    speech_reset();
 }

@@ -113,6 +113,26 @@ TEST(Sim, TraceListsTonesSilencesAndAnnouncementsInTimeOrder) {
     EXPECT_TRUE(has("5532 announce ｿﾞﾙｳﾞｪｲﾝ"));
 }
 
+TEST(Sim, SpeechPrintsEachUtteranceAsTheGameWaitsAfterIt) {
+    const std::string script = "key HELP\nscreen\nkey HELP\nkey 7\n";
+    SimRun spoken = run_sim("--speech", script);
+    SimRun silent = run_sim("", script);
+    EXPECT_EQ(spoken.status, 3);
+    std::vector<std::string> says, screens_only;
+    for (const std::string& line : spoken.lines) {
+        if (line.find(" say ") != std::string::npos)
+            says.push_back(line);
+        else
+            screens_only.push_back(line);
+    }
+    EXPECT_EQ(says, (std::vector<std::string>{"5532 say ｿﾞﾙｳﾞｪｲﾝ なん番に賭けますか",
+                                              "5907 say ﾊﾟﾆｯｸ", "6407 say ｵｰｹｰ", "6407 say 7"}));
+    // The panic page's screen comes after its reading; the screens are the same as without.
+    ASSERT_GE(spoken.lines.size(), 3u);
+    EXPECT_EQ(spoken.lines[2].rfind("--- screen at ", 0), 0u);
+    EXPECT_EQ(screens_only, silent.lines);
+}
+
 TEST(Sim, WordsAfterTheOptionsAreTheGames) {
     // After "--" even an option's name is a game argument: a player named --trace.
     SimRun named = run_sim("-- --trace");

@@ -8,7 +8,20 @@
 #include "hosts/live/end_signals.h"
 #include "platform/pc.h"
 
-HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {}
+HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {
+    speech_subscribe(&speech_);
+}
+
+HeadlessHost::~HeadlessHost() {
+    speech_unsubscribe(&speech_);
+}
+
+void HeadlessHost::set_keep_speech(bool keep) {
+    if (keep)
+        speech_subscribe(&speech_);
+    else
+        speech_unsubscribe(&speech_);
+}
 
 void HeadlessHost::add_bytes(std::string_view bytes, int wait_ms) {
     ScriptKey key;
@@ -190,5 +203,7 @@ int run_headless(Host& host, const std::function<void()>& game) {
     } catch (const ScriptEnded&) {
         status = 3;
     }
+    // Text written after the last wait is heard too.
+    speech_cut();
     return status;
 }

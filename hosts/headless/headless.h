@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/speech.h"
 
 // Thrown when the game asks for a key and the script has none left to give.
 struct ScriptEnded {};
@@ -26,6 +27,9 @@ struct ScriptKey {
 class HeadlessHost : public Host {
   public:
     explicit HeadlessHost(std::time_t calendar_start);
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     void add_key(ScriptKey key) { script_.push_back(std::move(key)); }
     void set_calendar_start(std::time_t start) { calendar_start_ = start; }
@@ -53,8 +57,17 @@ class HeadlessHost : public Host {
 
     // Records kept for reading after the game (the beeper's timeline, the announcements), as
     // tests want them; off, the PC keeps nothing, as on the real hosts.
-    void set_keep_records(bool keep) { keep_records_ = keep; }
+    // The utterances are one of those records.
+    void set_keep_records(bool keep) {
+        keep_records_ = keep;
+        set_keep_speech(keep);
+    }
     bool keeps_records() const override { return keep_records_; }
+
+    // Every utterance heard while this host lives, unless told not to listen (then the PC does
+    // no work for speech at all).
+    void set_keep_speech(bool keep);
+    std::vector<Utterance>& utterances() { return speech_.utterances; }
 
     std::int64_t now_ms() override { return now_; }
     void wait_until(std::int64_t deadline_ms) override;
@@ -75,6 +88,7 @@ class HeadlessHost : public Host {
     std::int64_t time_limit_ms_ = 0;
     std::int64_t now_ = 0;
     bool keep_records_ = true;
+    SpeechRecord speech_;
     std::time_t calendar_start_;
 };
 
