@@ -1,7 +1,8 @@
 // The PC's screen as a terminal shows it: the frames are played into a small terminal of our
 // own, once drawing ambiguous glyphs one cell wide and once two, and every glyph must land in
-// its column with its colours either way. Where the width is known to be one cell, the line
-// drawing fills both cells of each glyph. A half of a two-cell glyph left over on the terminal
+// its column with its colours either way. Where the width is known, the line drawing fills
+// both cells of each glyph: Unicode glyphs where they are one cell wide, the terminal's own
+// line-drawing set where they are two. A half of a two-cell glyph left over on the terminal
 // shows in the terminal's own colours until the frame draws it again.
 #include <locale.h>
 #include <wchar.h>
@@ -46,12 +47,17 @@ struct TermModel {
         std::string glyph = " ";
         bool continuation = false; // right half of a two-cell glyph
         int fg = -1, bg = -1;      // -1: the terminal's own colours
+        bool graphics = false;     // from the line-drawing set (its Unicode glyph in `glyph`)
     };
     int columns, rows;
     bool ambiguous_wide;
     std::vector<Spot> grid;
     int row = 1, column = 1, fg = -1, bg = -1;
     bool cursor_visible = true, sync = false;
+    bool graphics = false; // the line-drawing set in place of ASCII (ESC ( 0)
+    // A character written on the right half of a two-cell glyph goes on its left half, a
+    // column early, as mlterm puts it.
+    bool right_half_goes_left = false;
     bool erases_in_colour = true; // erasing takes the background in force, as most terminals do
     // Lines of text as on the normal screen (CR, LF, moves along the line, erasing a line's
     // end), rather than frames.
@@ -81,13 +87,28 @@ struct TermModel {
         if (c < columns && at(c + 1, r).continuation) orphan(c + 1, r);
     }
     int orphans = 0;
+    // The line drawing of DEC special graphics; anything else of that set is a fault here.
+    char32_t line_drawing_set(char32_t ch) {
+        static constexpr char SET[] = "jklmnqtuvwx";
+        static constexpr char32_t GLYPHS[] = U"┘┐┌└┼─├┤┴┬│";
+        for (std::size_t i = 0; SET[i]; ++i)
+            if (static_cast<char32_t>(SET[i]) == ch) return GLYPHS[i];
+        faults += std::string("line-drawing character ") + static_cast<char>(ch) + "; ";
+        return ch;
+    }
     int width(char32_t ch) const {
         if (east_asian_wide(ch)) return 2;
         if (surely_narrow(ch)) return 1;
         return ambiguous_wide ? 2 : 1;
     }
     void put(char32_t ch) {
-        int w = width(ch);
+        bool from_set = false;
+        if (graphics && ch >= 0x5F && ch <= 0x7E) {
+            ch = line_drawing_set(ch);
+            from_set = true;
+        }
+        int w = from_set ? 1 : width(ch);
+        if (right_half_goes_left && at(column, row).continuation && column > 1) --column;
         if (column + w - 1 > columns) { // no room: autowrap is off, the glyph is lost
             column = columns;
             return;
@@ -99,6 +120,7 @@ struct TermModel {
         spot.continuation = false;
         spot.fg = fg;
         spot.bg = bg;
+        spot.graphics = from_set;
         if (fg == 16 && bg == 16 && ch != U' ') invisible_text += spot.glyph;
         if (w == 2) {
             at(column + 1, row) = Spot{"", true, fg, bg};
@@ -171,7 +193,14 @@ struct TermModel {
         std::size_t at_byte = 0;
         while (at_byte < bytes.size()) {
             auto byte = static_cast<unsigned char>(bytes[at_byte]);
-            if (byte == 0x1b) {
+            if (byte == 0x1b && bytes.compare(at_byte, 2, "\x1b(") == 0) {
+                char set = at_byte + 2 < bytes.size() ? bytes[at_byte + 2] : 0;
+                if (set == '0' || set == 'B')
+                    graphics = set == '0';
+                else
+                    faults += std::string("character set ") + set + "; ";
+                at_byte += 3;
+            } else if (byte == 0x1b) {
                 if (at_byte + 1 >= bytes.size() || bytes[at_byte + 1] != '[') {
                     faults += "bare ESC; ";
                     ++at_byte;
@@ -206,13 +235,34 @@ bool line_glyph(char32_t c) {
     return c >= 0x2500 && c <= 0x257F;
 }
 
+// The arms of a line-drawing glyph whatever their weight, as up 8, down 4, left 2, right 1; 0
+// for anything else. The glyphs the game and these tests draw.
+int arms_of(const std::string& glyph) {
+    struct Shape {
+        const char* glyphs;
+        int arms;
+    };
+    static constexpr Shape SHAPES[] = {
+        {"─━═", 3}, {"│┃║", 12}, {"┌┏", 5}, {"┐┓", 6},  {"└┗", 9},  {"┘┛", 10},
+        {"├┣", 13}, {"┤┫", 14},  {"┬┳", 7}, {"┴┻", 11}, {"┼╋", 15},
+    };
+    if (glyph.empty() || glyph == " ") return 0;
+    for (const Shape& shape : SHAPES)
+        if (std::string_view(shape.glyphs).find(glyph) != std::string_view::npos) return shape.arms;
+    return 0;
+}
+constexpr int UP = 8, DOWN = 4, LEFT = 2, RIGHT = 1;
+
 // Every cell of the PC's screen where it belongs, and nothing outside it. With `lines_split`, a
-// line-drawing glyph shows in one of its two cells, the other blank or a horizontal line.
+// line-drawing glyph shows in one of its two cells, the other blank or a horizontal line: where
+// ambiguous glyphs are wide, both from the line-drawing set, its light lines in place of heavy
+// ones.
 void expect_shows(TermModel& term, const std::string& when, bool lines_split = false) {
     SCOPED_TRACE(when + (term.ambiguous_wide ? ", ambiguous wide" : ", ambiguous narrow") +
                  (lines_split ? ", lines split" : ""));
     EXPECT_EQ(term.faults, "");
     EXPECT_FALSE(term.sync) << "synchronized output left on";
+    EXPECT_FALSE(term.graphics) << "the line-drawing set left in place of ASCII";
     int wrong = 0;
     for (int r = 1; r <= term.rows; ++r) {
         for (int c = 1; c <= term.columns; ++c) {
@@ -230,14 +280,20 @@ void expect_shows(TermModel& term, const std::string& when, bool lines_split = f
             if (lines_split && cell.part == CELL_LEFT && line_glyph(cell_glyph(cell)) &&
                 c < SCREEN_COLUMNS) {
                 std::string glyph = utf8_encode(cell_glyph(cell));
+                const int arms = arms_of(glyph);
                 const TermModel::Spot halves[2] = {spot, term.at(c + 1, r)};
-                bool fine = halves[0].glyph == glyph || halves[1].glyph == glyph;
+                bool fine =
+                    term.ambiguous_wide
+                        ? arms_of(halves[0].glyph) == arms || arms_of(halves[1].glyph) == arms
+                        : halves[0].glyph == glyph || halves[1].glyph == glyph;
                 for (const TermModel::Spot& half : halves) {
                     bool blank = half.glyph == " ";
+                    int half_arms = arms_of(half.glyph);
                     fine = fine && !half.continuation && half.bg == want_bg &&
                            (blank || half.fg == want_fg) &&
-                           (blank || half.glyph == glyph || half.glyph == "─" ||
-                            half.glyph == "━" || half.glyph == "═");
+                           (blank || half.graphics == term.ambiguous_wide) &&
+                           (blank || half_arms == (LEFT | RIGHT) ||
+                            (term.ambiguous_wide ? half_arms == arms : half.glyph == glyph));
                 }
                 if (!fine && wrong++ < 5)
                     ADD_FAILURE() << "line at " << c << "," << r << " want '" << glyph
@@ -283,6 +339,7 @@ std::string shows(TermModel& term, int row, int from, int to) {
 void expect_same_as_fresh(TermModel& term, AmbiguousWidth ambiguous, const std::string& when) {
     SCOPED_TRACE(when);
     TermModel fresh(term.columns, term.rows, term.ambiguous_wide);
+    fresh.right_half_goes_left = term.right_half_goes_left;
     ShownScreen shown;
     shown.ambiguous = ambiguous;
     std::string out;
@@ -351,23 +408,39 @@ void draw_busy_screen() {
     set_text_color(COLOUR_WHITE);
 }
 
-// The four ways a terminal may stand: drawing ambiguous glyphs one cell wide or two, and our
-// knowing it or not.
+// The ways a terminal may stand: drawing ambiguous glyphs one cell wide or two, our knowing it
+// or not, and putting what is written on a right half where it was written or on the left half.
 struct Setting {
     bool wide;                // how the terminal draws ambiguous glyphs
     AmbiguousWidth ambiguous; // what we know of it
+    bool right_half_goes_left = false;
 };
-constexpr Setting SETTINGS[] = {{false, AMBIGUOUS_UNKNOWN},
-                                {true, AMBIGUOUS_UNKNOWN},
-                                {false, AMBIGUOUS_NARROW},
-                                {true, AMBIGUOUS_WIDE}};
+constexpr Setting SETTINGS[] = {
+    {false, AMBIGUOUS_UNKNOWN},      {true, AMBIGUOUS_UNKNOWN},       {false, AMBIGUOUS_NARROW},
+    {true, AMBIGUOUS_WIDE},          {false, AMBIGUOUS_NARROW, true}, {true, AMBIGUOUS_WIDE, true},
+    {true, AMBIGUOUS_UNKNOWN, true},
+};
+
+TermModel terminal_as(const Setting& setting) {
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+    term.right_half_goes_left = setting.right_half_goes_left;
+    return term;
+}
+
+std::string setting_name(const Setting& setting) {
+    std::string name = setting.wide ? "wide" : "narrow";
+    name += setting.ambiguous == AMBIGUOUS_UNKNOWN ? ", not known" : ", known";
+    if (setting.right_half_goes_left) name += ", a right half written goes left";
+    return name;
+}
 
 TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
     for (const Setting& setting : SETTINGS) {
-        bool split = setting.ambiguous == AMBIGUOUS_NARROW;
+        SCOPED_TRACE(setting_name(setting));
+        bool split = setting.ambiguous != AMBIGUOUS_UNKNOWN;
         pc_reset();
         draw_busy_screen();
-        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+        TermModel term = terminal_as(setting);
         ShownScreen shown;
         shown.ambiguous = setting.ambiguous;
         frame(shown, term);
@@ -410,101 +483,193 @@ void draw_ring_screen() {
     console().cursor_visible = false;
 }
 
-TEST_F(TerminalScreenTest, LinesRunUnbrokenWhereTheyAreKnownOneCellWide) {
-    draw_ring_screen();
-    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
+// Every line-drawing glyph of the screen as two cells of lines that join: the glyph's arms
+// where it has them, its two halves joined to each other, and to the lines beside, above and
+// below them, vertical strokes in line from row to row.
+void expect_lines_join(TermModel& term, const std::string& when) {
+    SCOPED_TRACE(when + (term.ambiguous_wide ? ", ambiguous wide" : ", ambiguous narrow"));
+    auto in_line = [&](int c, int r) { // a cell of the terminal under a PC line glyph
+        if (c < 1 || c > SCREEN_COLUMNS || r < 1 || r > SCREEN_ROWS) return false;
+        const Cell& cell = cell_at(c, r);
+        int first = cell.part == CELL_RIGHT ? c - 1 : c;
+        return first >= 1 && cell_at(first, r).part == CELL_LEFT &&
+               line_glyph(cell_glyph(cell_at(first, r)));
+    };
+    auto arms = [&](int c, int r) { return in_line(c, r) ? arms_of(term.at(c, r).glyph) : 0; };
+    int lines = 0, wrong = 0;
+    for (int r = 1; r <= SCREEN_ROWS; ++r) {
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+            if (!in_line(c, r)) continue;
+            const TermModel::Spot& spot = term.at(c, r);
+            std::string why;
+            if (spot.glyph != " " && spot.graphics != term.ambiguous_wide)
+                why = term.ambiguous_wide ? "not from the line-drawing set" : "not Unicode";
+            if (spot.glyph != " " && !arms_of(spot.glyph)) why = "no line";
+            if (cell_at(c, r).part == CELL_LEFT) {
+                ++lines;
+                int want = arms_of(utf8_encode(cell_glyph(cell_at(c, r))));
+                int both = arms(c, r) | arms(c + 1, r);
+                if ((want & LEFT) && !(arms(c, r) & LEFT)) why = "no left arm";
+                if ((want & RIGHT) && !(arms(c + 1, r) & RIGHT)) why = "no right arm";
+                if ((want & (UP | DOWN)) != (both & (UP | DOWN))) why = "not the glyph's stroke";
+            }
+            if (in_line(c + 1, r) && !(arms(c, r) & RIGHT) != !(arms(c + 1, r) & LEFT))
+                why = "a gap to the right";
+            if (in_line(c, r + 1) && !(arms(c, r) & DOWN) != !(arms(c, r + 1) & UP))
+                why = "a gap below";
+            if (!why.empty() && wrong++ < 5)
+                ADD_FAILURE() << why << " at " << c << "," << r << ": '"
+                              << shows(term, r, c - 1, c + 1) << "'";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lines, 0) << "no line drawing on this screen";
+}
+
+// Both ways a terminal may draw ambiguous glyphs, known.
+constexpr Setting KNOWN[] = {{false, AMBIGUOUS_NARROW}, {true, AMBIGUOUS_WIDE}};
+
+TEST_F(TerminalScreenTest, LinesRunUnbrokenWhereTheWidthIsKnown) {
+    for (const Setting& setting : KNOWN) {
+        SCOPED_TRACE(setting_name(setting));
+        draw_ring_screen();
+        TermModel term = terminal_as(setting);
+        ShownScreen shown;
+        shown.ambiguous = setting.ambiguous;
+        frame(shown, term);
+        expect_shows(term, "ring screen", true);
+        expect_lines_join(term, "ring screen");
+        // The number window is a closed box, the ladder's brackets and the legend's rules are
+        // unbroken.
+        EXPECT_EQ(shows(term, 13, 36, 43), "┌──────┐");
+        EXPECT_EQ(shows(term, 14, 36, 43), "│ ・・ │");
+        EXPECT_EQ(shows(term, 15, 36, 43), "└──────┘");
+        EXPECT_EQ(shows(term, 3, 1, 4), "┌─８");
+        EXPECT_EQ(shows(term, 4, 1, 4), "└─ミ");
+        std::string rule;
+        for (int i = 0; i < 18; ++i) rule += "─";
+        EXPECT_EQ(shows(term, 11, 1, 18), rule);
+        EXPECT_EQ(shows(term, 12, 67, 80), rule.substr(0, 14 * 3));
+
+        // The label changes inside the window; the frame around it stays.
+        show_cell_label(17);
+        std::string label = frame(shown, term);
+        EXPECT_EQ(label.find("─"), std::string::npos) << "the frame is not drawn again";
+        EXPECT_EQ(label.find("\x1b(0"), std::string::npos) << "the frame is not drawn again";
+        EXPECT_EQ(shows(term, 14, 36, 43), "│ １７ │");
+
+        // A change to either half of a line glyph draws both cells again.
+        move_cursor(38, 13);
+        print_direct("○"_sj);
+        frame(shown, term);
+        EXPECT_EQ(shows(term, 13, 36, 43), setting.wide ? "┌─○───┐" : "┌─○ ───┐");
+        move_cursor(38, 13);
+        print_direct("\x86\xa2");
+        frame(shown, term);
+        EXPECT_EQ(shows(term, 13, 36, 43), "┌──────┐");
+        set_text_color(COLOUR_RED);
+        move_cursor(42, 15);
+        print_direct("\x86\xba");
+        frame(shown, term);
+        EXPECT_EQ(shows(term, 15, 36, 43), "└──────┘");
+        EXPECT_EQ(term.at(42, 15).fg, CUBE[COLOUR_RED]) << "the arm in the glyph's colour";
+        EXPECT_EQ(term.at(43, 15).fg, CUBE[COLOUR_RED]);
+        expect_shows(term, "after the changes", true);
+        expect_lines_join(term, "after the changes");
+        expect_same_as_fresh(term, setting.ambiguous, "after the changes");
+    }
+}
+
+// Where ambiguous glyphs are wide, the line-drawing set is put in place for the lines alone
+// and taken out again before any other character, and at the end of every frame.
+TEST_F(TerminalScreenTest, TheLineDrawingSetHoldsOnlyTheLines) {
+    pc_reset();
+    set_text_color(COLOUR_GREEN);
+    move_cursor(10, 5);
+    print_direct("\x86\xa2qx\x86\xa2jk\x86\xa4"); // letters that are lines in the set
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, true);
     ShownScreen shown;
-    shown.ambiguous = AMBIGUOUS_NARROW;
-    frame(shown, term);
-    expect_shows(term, "ring screen", true);
-    // The number window is a closed box, the ladder's brackets and the legend's rules are
-    // unbroken.
-    EXPECT_EQ(shows(term, 13, 36, 43), "┌──────┐");
-    EXPECT_EQ(shows(term, 14, 36, 43), "│ ・・ │");
-    EXPECT_EQ(shows(term, 15, 36, 43), "└──────┘");
-    EXPECT_EQ(shows(term, 3, 1, 4), "┌─８");
-    EXPECT_EQ(shows(term, 4, 1, 4), "└─ミ");
-    std::string rule;
-    for (int i = 0; i < 18; ++i) rule += "─";
-    EXPECT_EQ(shows(term, 11, 1, 18), rule);
-    EXPECT_EQ(shows(term, 12, 67, 80), rule.substr(0, 14 * 3));
-
-    // The label changes inside the window; the frame around it stays.
-    show_cell_label(17);
-    std::string label = frame(shown, term);
-    EXPECT_EQ(label.find("─"), std::string::npos) << "the frame is not drawn again";
-    EXPECT_EQ(shows(term, 14, 36, 43), "│ １７ │");
-
-    // A change to either half of a line glyph draws both cells again.
-    move_cursor(38, 13);
-    print_direct("○"_sj);
-    frame(shown, term);
-    EXPECT_EQ(shows(term, 13, 36, 43), "┌─○ ───┐");
-    move_cursor(38, 13);
-    print_direct("\x86\xa2");
-    frame(shown, term);
-    EXPECT_EQ(shows(term, 13, 36, 43), "┌──────┐");
-    set_text_color(COLOUR_RED);
-    move_cursor(42, 15);
-    print_direct("\x86\xba");
-    frame(shown, term);
-    EXPECT_EQ(shows(term, 15, 36, 43), "└──────┘");
-    EXPECT_EQ(term.at(42, 15).fg, CUBE[COLOUR_RED]) << "the arm in the glyph's colour";
-    EXPECT_EQ(term.at(43, 15).fg, CUBE[COLOUR_RED]);
-    expect_shows(term, "after the changes", true);
-    expect_same_as_fresh(term, AMBIGUOUS_NARROW, "after the changes");
+    shown.ambiguous = AMBIGUOUS_WIDE;
+    std::string out = frame(shown, term);
+    expect_shows(term, "letters between lines", true);
+    EXPECT_EQ(shows(term, 5, 10, 19), "──qx──jk│ ");
+    EXPECT_FALSE(term.at(12, 5).graphics);
+    ASSERT_NE(out.rfind("\x1b(0"), std::string::npos);
+    EXPECT_GT(out.rfind("\x1b(B"), out.rfind("\x1b(0")) << "ASCII again at the end";
+    EXPECT_FALSE(shown.graphics);
 }
 
 TEST_F(TerminalScreenTest, AVerticalLineLeansToTheSideOfTheLineItJoins) {
-    pc_reset();
-    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
-    ShownScreen shown;
-    shown.ambiguous = AMBIGUOUS_NARROW;
-    move_cursor(10, 5);
-    print_direct("\x86\xb2"); // ┐: the stroke in the second cell
-    move_cursor(10, 6);
-    print_direct("\x86\xa4");
-    move_cursor(10, 7);
-    print_direct("┼"_sj);
-    move_cursor(20, 6);
-    print_direct("\x86\xa4"); // │ above └
-    move_cursor(20, 7);
-    print_direct("\x86\xb6");
-    move_cursor(30, 6);
-    print_direct("\x86\xa4"); // standing alone
-    frame(shown, term);
-    EXPECT_EQ(shows(term, 5, 10, 11), "─┐");
-    EXPECT_EQ(shows(term, 6, 10, 11), " │");
-    EXPECT_EQ(shows(term, 7, 10, 11), "─┼");
-    EXPECT_EQ(shows(term, 6, 20, 21), "│ ");
-    EXPECT_EQ(shows(term, 7, 20, 21), "└─");
-    EXPECT_EQ(shows(term, 6, 30, 31), "│ ");
+    for (const Setting& setting : KNOWN) {
+        SCOPED_TRACE(setting_name(setting));
+        pc_reset();
+        TermModel term = terminal_as(setting);
+        ShownScreen shown;
+        shown.ambiguous = setting.ambiguous;
+        move_cursor(10, 5);
+        print_direct("\x86\xb2"); // ┐: the stroke in the second cell
+        move_cursor(10, 6);
+        print_direct("\x86\xa4");
+        move_cursor(10, 7);
+        print_direct("┼"_sj);
+        move_cursor(20, 6);
+        print_direct("\x86\xa4"); // │ above └
+        move_cursor(20, 7);
+        print_direct("\x86\xb6");
+        move_cursor(30, 6);
+        print_direct("\x86\xa4"); // standing alone
+        frame(shown, term);
+        EXPECT_EQ(shows(term, 5, 10, 11), "─┐");
+        EXPECT_EQ(shows(term, 6, 10, 11), " │");
+        EXPECT_EQ(shows(term, 7, 10, 11), "─┼");
+        EXPECT_EQ(shows(term, 6, 20, 21), "│ ");
+        EXPECT_EQ(shows(term, 7, 20, 21), "└─");
+        EXPECT_EQ(shows(term, 6, 30, 31), "│ ");
 
-    // The corner above turns: the lines below it move with it, though their cells did not
-    // change.
-    move_cursor(10, 5);
-    print_direct("\x86\xae");
-    frame(shown, term);
-    EXPECT_EQ(shows(term, 5, 10, 11), "┌─");
-    EXPECT_EQ(shows(term, 6, 10, 11), "│ ");
-    EXPECT_EQ(shows(term, 7, 10, 11), "┼─");
-    expect_same_as_fresh(term, AMBIGUOUS_NARROW, "after the corner turned");
+        // The corner above turns: the lines below it move with it, though their cells did not
+        // change.
+        move_cursor(10, 5);
+        print_direct("\x86\xae");
+        frame(shown, term);
+        EXPECT_EQ(shows(term, 5, 10, 11), "┌─");
+        EXPECT_EQ(shows(term, 6, 10, 11), "│ ");
+        EXPECT_EQ(shows(term, 7, 10, 11), "┼─");
+        expect_shows(term, "after the corner turned", true);
+        expect_same_as_fresh(term, setting.ambiguous, "after the corner turned");
+    }
 }
 
-TEST_F(TerminalScreenTest, WithTheWidthUnknownOrWideLinesAreDrawnAsEveryGlyph) {
+// Heavy lines become the light ones of the line-drawing set, with the shape they have.
+TEST_F(TerminalScreenTest, HeavyLinesAreLightOnesWhereAmbiguousGlyphsAreWide) {
+    pc_reset();
+    move_cursor(10, 5);
+    print_direct("┏━┳━┓"_sj);
+    move_cursor(10, 6);
+    print_direct("┣━╋━┫"_sj);
+    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, true);
+    ShownScreen shown;
+    shown.ambiguous = AMBIGUOUS_WIDE;
+    frame(shown, term);
+    expect_shows(term, "heavy lines", true);
+    EXPECT_EQ(shows(term, 5, 10, 19), "┌───┬────┐");
+    EXPECT_EQ(shows(term, 6, 10, 19), "├───┼────┤");
+}
+
+TEST_F(TerminalScreenTest, WithTheWidthUnknownLinesAreDrawnAsEveryGlyph) {
     draw_ring_screen();
-    std::string unknown, wide;
-    ShownScreen shown_unknown, shown_wide;
-    shown_wide.ambiguous = AMBIGUOUS_WIDE;
-    render_frame(shown_unknown, console(), {}, unknown);
-    render_frame(shown_wide, console(), {}, wide);
-    EXPECT_EQ(unknown, wide);
+    std::string unknown;
+    ShownScreen shown;
+    render_frame(shown, console(), {}, unknown);
     EXPECT_EQ(unknown.find("┌─"), std::string::npos);
-    // On a narrow terminal, each glyph in its first cell.
-    TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, false);
-    term.feed(unknown);
-    EXPECT_EQ(shows(term, 13, 36, 43), "┌ ─ ─ ┐ ");
-    expect_shows(term, "unknown width");
+    EXPECT_EQ(unknown.find("\x1b(0"), std::string::npos);
+    // On a narrow terminal, each glyph in its first cell; on a wide one, in both (the second
+    // cell shows as nothing).
+    for (bool wide : {false, true}) {
+        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, wide);
+        term.feed(unknown);
+        EXPECT_EQ(shows(term, 13, 36, 43), wide ? "┌──┐" : "┌ ─ ─ ┐ ");
+        expect_shows(term, "unknown width");
+    }
 }
 
 // Black all around, on terminals that erase in the colour in force and on those that erase in
@@ -675,8 +840,9 @@ TEST_F(TerminalScreenTest, AnnouncementsPassBlackOnBlackAndAreErasedInTheSameFra
 // stays in the PC's cells as black text: no half of either kanji is left on the terminal.
 TEST_F(TerminalScreenTest, AnAnnouncementOverHalvesOfKanjiLeavesNoHalfBehind) {
     for (const Setting& setting : SETTINGS) {
+        SCOPED_TRACE(setting_name(setting));
         pc_reset();
-        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+        TermModel term = terminal_as(setting);
         ShownScreen shown;
         shown.ambiguous = setting.ambiguous;
         move_cursor(1, 23);
@@ -686,7 +852,7 @@ TEST_F(TerminalScreenTest, AnAnnouncementOverHalvesOfKanjiLeavesNoHalfBehind) {
         print_stream("\x1b[16mｱｲ\x1b[m"_sj);
         ASSERT_EQ(console().announcements.size(), 1u);
         frame(shown, term);
-        expect_shows(term, "after the announcement", setting.ambiguous == AMBIGUOUS_NARROW);
+        expect_shows(term, "after the announcement", setting.ambiguous != AMBIGUOUS_UNKNOWN);
         expect_same_as_fresh(term, setting.ambiguous, "after the announcement");
     }
 }
@@ -843,11 +1009,12 @@ TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
         {"ambiguous under narrow ones", "○◎"_sj, " a b", 10, true},
     };
     for (const Setting& setting : SETTINGS) {
+        SCOPED_TRACE(setting_name(setting));
         for (const Case& c : CASES) {
             SCOPED_TRACE(c.name);
             pc_reset();
             console().cursor_visible = false;
-            TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+            TermModel term = terminal_as(setting);
             ShownScreen shown;
             shown.ambiguous = setting.ambiguous;
             move_cursor(10, 5);
@@ -862,7 +1029,7 @@ TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
                 set_text_color(COLOUR_WHITE);
             }
             frame(shown, term);
-            expect_shows(term, c.name, setting.ambiguous == AMBIGUOUS_NARROW);
+            expect_shows(term, c.name, setting.ambiguous != AMBIGUOUS_UNKNOWN);
             expect_same_as_fresh(term, setting.ambiguous, c.name);
         }
     }
@@ -872,9 +1039,10 @@ TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
 // has its ambiguous glyphs where the page had kanji.
 TEST_F(TerminalScreenTest, TheRingComesBackWholeFromThePanicPage) {
     for (const Setting& setting : SETTINGS) {
-        bool split = setting.ambiguous == AMBIGUOUS_NARROW;
+        SCOPED_TRACE(setting_name(setting));
+        bool split = setting.ambiguous != AMBIGUOUS_UNKNOWN;
         draw_ring_screen();
-        TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
+        TermModel term = terminal_as(setting);
         ShownScreen shown;
         shown.ambiguous = setting.ambiguous;
         frame(shown, term);

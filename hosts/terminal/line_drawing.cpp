@@ -40,6 +40,20 @@ Arms line_arms(char32_t glyph) {
     return {arms[0] - '0', arms[1] - '0', arms[2] - '0', arms[3] - '0'};
 }
 
+// The terminal's own line drawing (DEC special graphics, the characters that stand for each
+// glyph once the set is in place) by the arms a glyph has, up 8, down 4, left 2, right 1. It
+// has light lines only, and no half lines: a lone arm is the whole line.
+constexpr char GRAPHICS_BY_ARMS[] = " qqqxlkwxmjvxtun";
+
+bool has_arms(const Arms& a) {
+    return a.up || a.down || a.left || a.right;
+}
+
+std::string graphics_for(const Arms& a) {
+    int index = (a.up ? 8 : 0) | (a.down ? 4 : 0) | (a.left ? 2 : 0) | (a.right ? 1 : 0);
+    return std::string(1, GRAPHICS_BY_ARMS[index]);
+}
+
 } // namespace
 
 bool is_line_glyph(char32_t glyph) {
@@ -52,7 +66,7 @@ bool is_line_glyph(char32_t glyph) {
 // frame stay straight ("│" under "┐" in the second cell). Lines running flat take both cells.
 void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits) {
     std::fill(&splits[0][0], &splits[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, SPLIT_NONE);
-    if (ambiguous != AMBIGUOUS_NARROW) return;
+    if (ambiguous == AMBIGUOUS_UNKNOWN) return;
     Arms arms[SCREEN_ROWS][SCREEN_COLUMNS] = {};
     bool open[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // a stroke whose side is not decided yet
     for (int r = 0; r < SCREEN_ROWS; ++r) {
@@ -61,6 +75,8 @@ void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits)
             char32_t glyph = cell_glyph(model.cells[r][c]);
             if (!is_line_glyph(glyph)) continue;
             Arms a = line_arms(glyph);
+            // The line-drawing set has no diagonals: drawn as every two-cell glyph is.
+            if (ambiguous == AMBIGUOUS_WIDE && !has_arms(a)) continue;
             arms[r][c] = a;
             splits[r][c] = a.left && !a.right ? SPLIT_STROKE_RIGHT : SPLIT_STROKE_LEFT;
             open[r][c] = (a.up || a.down) && !a.left == !a.right;
@@ -82,14 +98,18 @@ void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits)
     }
 }
 
-SplitTexts split_texts(char32_t glyph, LineSplit split) {
+SplitTexts split_texts(char32_t glyph, LineSplit split, bool graphics) {
     Arms a = line_arms(glyph);
-    std::string self = utf8_encode(glyph);
+    std::string self = graphics ? graphics_for(a) : utf8_encode(glyph);
+    auto arm = [&](int weight) {
+        if (!graphics || !weight) return std::string(ARM_TEXT[weight]);
+        return graphics_for(Arms{0, 0, 1, 1});
+    };
     if (a.up || a.down) {
-        if (split == SPLIT_STROKE_LEFT) return {self, ARM_TEXT[a.right]};
-        return {ARM_TEXT[a.left], self};
+        if (split == SPLIT_STROKE_LEFT) return {self, arm(a.right)};
+        return {arm(a.left), self};
     }
     if (a.left && a.left == a.right) return {self, self}; // dashes stay dashes
-    if (a.left || a.right) return {ARM_TEXT[a.left], ARM_TEXT[a.right]};
+    if (a.left || a.right) return {arm(a.left), arm(a.right)};
     return {self, " "}; // a diagonal: nothing to continue
 }

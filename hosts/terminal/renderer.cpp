@@ -12,7 +12,9 @@ namespace {
 struct Item {
     int column = 0;
     bool wide = false;
+    bool two_cells = false;   // wide, and perhaps two cells wide on the terminal too
     bool needs_blank = false; // the second cell is not known to be blank in this background
+    bool graphics = false;    // a character of the terminal's line-drawing set
     std::string glyph;
     Style style{};
 };
@@ -41,34 +43,94 @@ bool may_be_narrow(const Cell& cell, AmbiguousWidth ambiguous) {
     return ambiguous != AMBIGUOUS_WIDE && !surely_wide(cell_glyph(cell));
 }
 
-void draw_run(std::string& out, ShownScreen& shown, const Run& run) {
+// Where the terminal may hold the right half of a two-cell glyph, kept up as the frame is
+// drawn, by row and column from 1. Some terminals (mlterm) put a character written on a right
+// half on the glyph's left half instead, a column early, and the last cell of what follows
+// is left in the terminal's own colours.
+struct Halves {
+    bool right[SCREEN_ROWS + 1][SCREEN_COLUMNS + 2] = {};
+};
+
+void find_halves(const ShownScreen& shown, Halves& halves) {
+    if (!shown.known) return;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c + 1 < SCREEN_COLUMNS; ++c) {
+            const Cell& left = shown.cells[r][c];
+            bool pair = left.part == CELL_LEFT && shown.cells[r][c + 1].part == CELL_RIGHT;
+            if (!pair || shown.stale[r][c] || shown.stale[r][c + 1] ||
+                shown.split[r][c] != SPLIT_NONE)
+                continue;
+            if (shown.ambiguous == AMBIGUOUS_NARROW && may_be_narrow(left, shown.ambiguous))
+                continue;
+            halves.right[r + 1][c + 2] = true;
+        }
+    }
+}
+
+// The cursor put for writing from `column` on. A write that would start on the right half of
+// a glyph starts on its left half, with a blank that the frame draws over again; true when it
+// did.
+bool start_at(std::string& out, ShownScreen& shown, Halves& halves, int row, int column) {
+    bool on_right_half = halves.right[row][column];
+    if (on_right_half) {
+        pen_move(out, shown, row, column - 1);
+        pen_narrow(out, shown, " ");
+        halves.right[row][column] = false;
+    }
+    pen_move(out, shown, row, column);
+    return on_right_half;
+}
+
+// Columns `from`..`to` written over: the glyphs that were there are gone, the one after them
+// too if it began in `to`.
+void written(Halves& halves, int row, int from, int to) {
+    for (int c = from; c <= to + 1 && c <= SCREEN_COLUMNS; ++c) halves.right[row][c] = false;
+}
+
+void put_item(std::string& out, ShownScreen& shown, Halves& halves, int row, const Item& item) {
+    if (item.glyph != " ") pen_charset(out, shown, item.graphics);
+    if (item.wide) {
+        pen_wide(out, shown, item.glyph);
+        written(halves, row, item.column, item.column + 1);
+        halves.right[row][item.column + 1] = item.two_cells;
+    } else {
+        pen_narrow(out, shown, item.glyph);
+        written(halves, row, item.column, item.column);
+    }
+}
+
+void draw_run(std::string& out, ShownScreen& shown, Halves& halves, const Run& run) {
     pen_style(out, shown, run.style);
     bool blank_first = std::any_of(run.items.begin(), run.items.end(),
                                    [](const Item& item) { return item.needs_blank; });
     if (blank_first) {
         // One pass of narrow characters, blanks under the two-cell glyphs, then each glyph
         // on its first cell.
-        pen_move(out, shown, run.row, run.items.front().column);
-        int next = run.items.front().column;
+        int first = run.items.front().column;
+        start_at(out, shown, halves, run.row, first);
+        int next = first;
         for (const Item& item : run.items) {
-            out += item.wide ? std::string("  ") : item.glyph;
+            if (item.wide) {
+                out += "  ";
+            } else {
+                if (item.glyph != " ") pen_charset(out, shown, item.graphics);
+                out += item.glyph;
+            }
             next += item.wide ? 2 : 1;
         }
+        written(halves, run.row, first, next - 1);
         // The last column is not relied on (see pen_narrow).
         shown.column = next <= SCREEN_COLUMNS ? next : 0;
         for (const Item& item : run.items) {
             if (!item.wide) continue;
             pen_move(out, shown, run.row, item.column);
-            pen_wide(out, shown, item.glyph);
+            put_item(out, shown, halves, run.row, item);
         }
         return;
     }
     for (const Item& item : run.items) {
-        pen_move(out, shown, run.row, item.column);
-        if (item.wide)
-            pen_wide(out, shown, item.glyph);
-        else
-            pen_narrow(out, shown, item.glyph);
+        start_at(out, shown, halves, run.row, item.column);
+        put_item(out, shown, halves, run.row, item);
     }
 }
 
@@ -122,27 +184,29 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model,
                 ++c;
                 if (!changed) continue;
                 if (split != SPLIT_NONE) {
-                    // Two one-cell glyphs, the width known.
+                    // Two one-cell glyphs, the width known: where ambiguous glyphs are wide,
+                    // from the terminal's own line-drawing set.
+                    bool graphics = shown.ambiguous == AMBIGUOUS_WIDE;
                     Item second = item;
                     second.column = c + 1;
-                    SplitTexts texts = split_texts(cell_glyph(want[c - 1]), split);
+                    SplitTexts texts = split_texts(cell_glyph(want[c - 1]), split, graphics);
                     item.glyph = std::move(texts.first);
                     second.glyph = std::move(texts.second);
-                    item.wide = second.wide = false;
-                    item.needs_blank = second.needs_blank = false;
-                    if (item.glyph == " ") item.style.fg = ANY_COLOUR;
-                    if (second.glyph == " ") second.style.fg = ANY_COLOUR;
+                    for (Item* half : {&item, &second}) {
+                        half->graphics = graphics && half->glyph != " ";
+                        if (half->glyph == " ") half->style.fg = ANY_COLOUR;
+                    }
                     add_item(runs, r + 1, std::move(item));
                     add_item(runs, r + 1, std::move(second));
                     continue;
                 }
                 item.wide = true;
+                item.two_cells = !(shown.ambiguous == AMBIGUOUS_NARROW &&
+                                   may_be_narrow(want[c - 1], shown.ambiguous));
                 item.needs_blank = !blank_known;
                 item.glyph = glyph_text(want[c - 1]);
             } else {
                 if (!differs(c)) continue;
-                item.wide = false;
-                item.needs_blank = false;
                 // A half without its partner never stays in the model; drawn as a blank.
                 item.glyph = want[c].part == CELL_SINGLE ? glyph_text(want[c]) : " ";
                 if (want[c].part != CELL_SINGLE) item.style.fg = ANY_COLOUR;
@@ -155,19 +219,19 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model,
 
 // The runs grouped by colour, so that a colour is set once per frame where it can be: first
 // every run the colours in effect already fit, then those of the next colour needed.
-void draw_runs(std::string& out, ShownScreen& shown, std::vector<Run>& runs) {
+void draw_runs(std::string& out, ShownScreen& shown, Halves& halves, std::vector<Run>& runs) {
     std::size_t left = runs.size();
     std::size_t first = 0;
     while (left > 0) {
         for (Run& run : runs) {
             if (run.done || !pen_style_fits(run.style, shown.fg, shown.bg)) continue;
-            draw_run(out, shown, run);
+            draw_run(out, shown, halves, run);
             run.done = true;
             --left;
         }
         while (first < runs.size() && runs[first].done) ++first;
         if (first < runs.size()) {
-            draw_run(out, shown, runs[first]);
+            draw_run(out, shown, halves, runs[first]);
             runs[first].done = true;
             --left;
         }
@@ -176,7 +240,8 @@ void draw_runs(std::string& out, ShownScreen& shown, std::vector<Run>& runs) {
 
 // An announcement as the PC's console sent it: in the invisible attribute at its place. The
 // cells it went over are drawn again from the model later in the same frame.
-void draw_announcement(std::string& out, ShownScreen& shown, const Announcement& news) {
+void draw_announcement(std::string& out, ShownScreen& shown, Halves& halves,
+                       const Announcement& news) {
     int column = news.column, row = news.row;
     const std::string& text = news.text;
     pen_style(out, shown, Style{COLOUR_BLACK, COLOUR_BLACK});
@@ -193,15 +258,19 @@ void draw_announcement(std::string& out, ShownScreen& shown, const Announcement&
             ++row;
             if (row > SCREEN_ROWS) break;
         }
+        bool early = start_at(out, shown, halves, row, wide ? column + 1 : column);
+        if (early) shown.stale[row - 1][wide ? column - 1 : column - 2] = true;
         if (wide) {
-            pen_move(out, shown, row, column + 1);
             pen_narrow(out, shown, " ");
-            pen_move(out, shown, row, column);
+            written(halves, row, column + 1, column + 1);
+            if (start_at(out, shown, halves, row, column)) shown.stale[row - 1][column - 2] = true;
             pen_wide(out, shown, glyph_text(cell));
+            written(halves, row, column, column + 1);
+            halves.right[row][column + 1] = true;
             shown.stale[row - 1][column] = true;
         } else {
-            pen_move(out, shown, row, column);
             pen_narrow(out, shown, glyph_text(cell));
+            written(halves, row, column, column);
         }
         shown.stale[row - 1][column - 1] = true;
         column += wide ? 2 : 1;
@@ -220,11 +289,14 @@ void render_frame(ShownScreen& shown, const Console& model,
         paint_black(body, shown);
     }
     std::string drawing;
-    for (const Announcement& news : announcements) draw_announcement(drawing, shown, news);
+    Halves halves;
+    find_halves(shown, halves);
+    for (const Announcement& news : announcements) draw_announcement(drawing, shown, halves, news);
     Splits splits;
     line_splits(model, shown.ambiguous, splits);
     std::vector<Run> runs = changed_runs(shown, model, splits);
-    draw_runs(drawing, shown, runs);
+    draw_runs(drawing, shown, halves, runs);
+    pen_charset(drawing, shown, false); // the text set again at every frame's end
     if (!drawing.empty() && shown.cursor_shown != 0) {
         // No cursor jumping over the screen while it is drawn.
         body += CURSOR_HIDE;

@@ -7,9 +7,13 @@
 // its second cell blanked first, the cursor put on its first cell, and the cursor put
 // explicitly before whatever comes next. Either way it lands in its column.
 //
-// Where the terminal is known to draw them one cell wide, the line-drawing glyphs instead fill
-// both cells as the PC's full-width ones did: a horizontal line as two, a corner as the corner
-// and its arm ("┌─", "─┐"), so that frames and rules read as unbroken lines.
+// Where the terminal's width is known, the line-drawing glyphs instead fill both cells as the
+// PC's full-width ones did: a horizontal line as two, a corner as the corner and its arm ("┌─",
+// "─┐"), so that frames and rules read as unbroken lines. Where ambiguous glyphs are one cell
+// wide these are the Unicode glyphs; where they are two, a terminal draws a font's one-cell
+// glyph in the two cells and the lines break at every cell, so the line drawing is the
+// terminal's own (DEC special graphics, as curses draws its boxes), one cell wide and edge to
+// edge whatever the width setting, light lines only.
 //
 // Every cell is drawn from the model, never from bytes the game wrote, so a name holding an
 // escape sequence shows as characters.
@@ -33,7 +37,7 @@ enum AmbiguousWidth : std::uint8_t {
     AMBIGUOUS_WIDE,
 };
 
-// How a two-cell line-drawing glyph was drawn on a terminal that draws it one cell wide.
+// How a two-cell line-drawing glyph was drawn as two one-cell glyphs.
 enum LineSplit : std::uint8_t {
     SPLIT_NONE,         // not split: drawn as every two-cell glyph is
     SPLIT_STROKE_LEFT,  // the glyph in the first cell, its right arm (or a blank) in the second
@@ -55,6 +59,7 @@ struct ShownScreen {
     ColourMode mode = COLOURS_256;
     AmbiguousWidth ambiguous = AMBIGUOUS_UNKNOWN;
     LineSplit split[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // at the first cell of each glyph
+    bool graphics = false; // the line-drawing set in place of ASCII (never between frames)
 };
 
 // The width a cursor position report tells after one ambiguous glyph written in column 1.

@@ -74,6 +74,12 @@ void pen_wide(std::string& out, ShownScreen& shown, const std::string& glyph) {
     shown.column = 0;
 }
 
+void pen_charset(std::string& out, ShownScreen& shown, bool graphics) {
+    if (shown.graphics == graphics) return;
+    out += graphics ? "\x1b(0" : "\x1b(B";
+    shown.graphics = graphics;
+}
+
 Style cell_style(const Cell& cell) {
     int colour = cell.colour & 7;
     Style style = cell.reverse ? Style{COLOUR_BLACK, colour} : Style{colour, COLOUR_BLACK};
