@@ -30,13 +30,17 @@
 
 #include "apps/option_reader.h"
 #include "game/start.h"
+#include "hosts/file_size_signal.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
+#include "hosts/live/end_signals.h"
 #include "hosts/pictures/png.h"
 #include "hosts/pixels/pixels.h"
 #include "hosts/record/recorder.h"
 #include "hosts/sound/wav.h"
+#include "platform/disk.h"
 #include "platform/pc.h"
+#include "platform/printable.h"
 #include "platform/sjis.h"
 #include "platform/speech.h"
 
@@ -142,8 +146,12 @@ class SimHost : public HeadlessHost, public SpeechListener {
             name = "screen-" + std::to_string(ms) + "-" + std::to_string(n);
         std::string path = (std::filesystem::path(options_.png_dir) / (name + ".png")).string();
         render_screen(console(), *image_);
-        if (!write_png_file(path, *image_) && picture_error.empty())
-            picture_error = "cannot write the picture " + path;
+        std::string why;
+        host().file_write_begins();
+        const bool written = write_png_file(path, *image_, why);
+        host().file_write_ends();
+        if (!written && picture_error.empty())
+            picture_error = "cannot write the picture " + printable(path) + ": " + why;
     }
 
   private:
@@ -239,6 +247,7 @@ bool read_sim_options(int argc, char** argv, Options& options, std::string& erro
 } // namespace
 
 int main(int argc, char** argv) {
+    make_file_size_signal_fail_writes();
     Options options;
     std::string error;
     if (!read_sim_options(argc, argv, options, error)) return bad_input(error);
@@ -306,13 +315,26 @@ int main(int argc, char** argv) {
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) return bad_input(recorder.error, false);
-    if (!options.wav_path.empty() && !write_wav_file(options.wav_path.c_str(), host.sound, end_ms))
-        return bad_input("cannot write the WAV file " + options.wav_path, false);
+    // Held while a file is written through its temporary one, as the game's own files are.
+    std::string why;
+    const sigset_t signals_before = hold_end_signals();
+    const bool wav_written =
+        options.wav_path.empty() ||
+        write_wav_file(options.wav_path.c_str(), host.sound, end_ms, 48000, &why);
+    release_end_signals(signals_before);
+    if (!wav_written)
+        return bad_input("cannot write the WAV file " + printable(options.wav_path) + ": " + why,
+                         false);
     if (!host.picture_error.empty()) return bad_input(host.picture_error, false);
     if (!options.apng_path.empty()) {
         host.take_frame(); // the screen as the run left it
-        if (!write_file(options.apng_path, host.animation.finish(end_ms)))
-            return bad_input("cannot write the animation " + options.apng_path, false);
+        const std::string animation = host.animation.finish(end_ms);
+        const sigset_t held = hold_end_signals();
+        const bool written = write_path_whole(options.apng_path, animation, why);
+        release_end_signals(held);
+        if (!written)
+            return bad_input(
+                "cannot write the animation " + printable(options.apng_path) + ": " + why, false);
     }
     return status;
 }

@@ -1,10 +1,13 @@
 #include "platform/disk.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/host.h"
@@ -13,25 +16,29 @@ namespace {
 
 // Tries before giving up on finding a free temporary name.
 constexpr int TEMPORARY_TRIES = 100;
+// Of a long name, this much goes into its temporary one, which then still fits a folder entry.
+constexpr std::size_t TEMPORARY_NAME_KEPT = 200;
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+std::string name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Created exclusively, so an existing file or a symbolic link planted under the name is never
-// opened, let alone followed; the name holds the process number and a counter, so two games
-// in one folder do not collide.
-int create_temporary(const char* name, std::string& temporary) {
+// opened, let alone followed; the name starts with a dot and holds the process number and a
+// counter, so two games in one folder do not collide.
+int create_temporary(const std::string& target, std::string& temporary) {
     static unsigned counter = 0;
+    const std::string folder = folder_of(target);
+    const std::string name = name_of(target).substr(0, TEMPORARY_NAME_KEPT);
     for (int attempt = 0; attempt < TEMPORARY_TRIES; ++attempt) {
-        std::string candidate(".");
-        candidate.append(name).append(".").append(std::to_string(getpid()));
+        std::string candidate = target.find('/') == std::string::npos ? "" : folder;
+        candidate.append(".").append(name).append(".").append(std::to_string(getpid()));
         candidate.append(".").append(std::to_string(counter++)).append(".tmp");
         temporary = std::move(candidate);
         const int fd =
@@ -45,35 +52,102 @@ int create_temporary(const char* name, std::string& temporary) {
 
 // The rename itself is safe on disk only once the folder is; a folder that cannot be synced
 // still holds the file, so this is not a failure.
-void sync_current_folder() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
 
-bool write_through_temporary(const char* name, std::string_view bytes) {
-    std::string temporary;
-    const int fd = create_temporary(name, temporary);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, bytes);
-    // A file that cannot be synced at all (EINVAL) has still been written.
-    if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), name) != 0) ok = false;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
+} // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = ENOSPC;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
 
-} // namespace
+bool WholeFile::open(const std::string& path, Links links) {
+    abandon();
+    error_.clear();
+    if (!plain_file_target(path, links == LINKS_FOLLOWED, target_, error_)) return false;
+    fd_ = create_temporary(target_, temporary_);
+    if (fd_ < 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    // A file replaced keeps who may read and write it.
+    struct stat old {};
+    if (lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd_, old.st_mode & 07777);
+    return true;
+}
+
+bool WholeFile::write(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    if (write_all(fd_, bytes)) return true;
+    error_ = std::strerror(errno);
+    abandon();
+    return false;
+}
+
+bool WholeFile::sync() {
+    // A file that cannot be synced at all (EINVAL) has still been written.
+    if (fsync(fd_) == 0 || errno == EINVAL) return true;
+    error_ = std::strerror(errno);
+    abandon();
+    return false;
+}
+
+int WholeFile::commit_open() {
+    if (fd_ < 0 || !sync()) return -1;
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        abandon();
+        return -1;
+    }
+    temporary_.clear();
+    sync_folder(folder_of(target_));
+    return std::exchange(fd_, -1);
+}
+
+bool WholeFile::commit() {
+    if (fd_ < 0 || !sync()) return false;
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    temporary_.clear();
+    sync_folder(folder_of(target_));
+    return true;
+}
+
+void WholeFile::abandon() {
+    if (fd_ < 0) return;
+    close(std::exchange(fd_, -1));
+    unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool write_path_whole(const std::string& path, std::string_view bytes, std::string& why) {
+    WholeFile file;
+    const bool ok = file.open(path) && file.write(bytes) && file.commit();
+    why = ok ? std::string() : file.error();
+    return ok;
+}
 
 bool write_file_whole(const char* name, std::string_view bytes) {
     host().file_write_begins();
-    const bool ok = write_through_temporary(name, bytes);
+    WholeFile file;
+    const bool ok =
+        file.open(name, WholeFile::LINKS_REPLACED) && file.write(bytes) && file.commit();
     host().file_write_ends();
-    if (ok) sync_current_folder();
     return ok;
 }

@@ -3,9 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#include "platform/disk.h"
 
 namespace {
 
@@ -42,8 +44,11 @@ std::string chunk(const char* type, const std::string& data) {
 std::string deflated(const std::string& raw) {
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9);
+    // With room for the worst case, the one way deflating can fail is the memory it needs.
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  9) != Z_OK)
+        throw std::bad_alloc();
     out.resize(size);
     return out;
 }
@@ -120,17 +125,8 @@ std::string png_bytes(const PixelImage& image) {
     return out;
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
-}
-
-bool write_png_file(const std::string& path, const PixelImage& image) {
-    return write_file(path, png_bytes(image));
+bool write_png_file(const std::string& path, const PixelImage& image, std::string& why) {
+    return write_path_whole(path, png_bytes(image), why);
 }
 
 ApngBuilder::ApngBuilder()

@@ -13,8 +13,8 @@
 
 // The image as a PNG file's bytes.
 std::string png_bytes(const PixelImage& image);
-// Writes it; false when the file cannot be written.
-bool write_png_file(const std::string& path, const PixelImage& image);
+// Writes it, whole or not at all (platform/disk.h); false with the reason in `why`.
+bool write_png_file(const std::string& path, const PixelImage& image, std::string& why);
 
 // An animation built frame by frame: `add_frame` with each screen at the time it was first
 // shown, then `finish` at the time the run ended.
@@ -40,5 +40,3 @@ class ApngBuilder {
     std::vector<std::uint8_t> pending_;   // PIXEL_HEIGHT * PIXEL_WIDTH indices
     std::vector<std::uint8_t> reference_; // the last frame written
 };
-
-bool write_file(const std::string& path, const std::string& bytes);

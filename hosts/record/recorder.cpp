@@ -1,30 +1,32 @@
 #include "hosts/record/recorder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/live/end_signals.h"
+#include "platform/disk.h"
+#include "platform/printable.h"
 #include "q7_version.h"
 
 namespace {
 
-bool write_all(Recorder& recorder, const std::string& text) {
+// A write the disk did not take whole is taken back, so that the file ends with a whole line.
+bool write_lines(Recorder& recorder, const std::string& text) {
     if (recorder.fd < 0 || !recorder.error.empty()) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t written = write(recorder.fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            recorder.error = "cannot write to the recording " + recorder.path + ": " +
-                             std::strerror(written < 0 ? errno : ENOSPC);
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
+    if (write_all(recorder.fd, text)) {
+        recorder.bytes += static_cast<std::int64_t>(text.size());
+        return true;
     }
-    return true;
+    const int failure = errno;
+    const bool taken_back = ftruncate(recorder.fd, recorder.bytes) == 0;
+    recorder.error = "the disk refused the recording " + printable(recorder.path) + " (" +
+                     std::strerror(failure) + ") after " + std::to_string(recorder.keys) +
+                     (recorder.keys == 1 ? " key" : " keys") +
+                     (taken_back ? ": it plays up to there" : "");
+    return false;
 }
 
 } // namespace
@@ -39,14 +41,23 @@ bool recorder_open(Recorder& recorder, const std::string& path, std::time_t cloc
     recorder.path = path;
     recorder.error.clear();
     recorder.keys = 0;
+    recorder.bytes = 0;
     recorder.wait_written_ms = 0;
+    const std::string header = recording_header(clock, game_arguments);
+    // Begun in a temporary file beside it and put in place once its first lines are on the
+    // disk; an end signal meanwhile waits, so that no temporary file is left.
+    const sigset_t signals_before = hold_end_signals();
+    WholeFile file;
     // No buffer of ours: every write reaches the file at once, and a crash loses nothing.
-    recorder.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (recorder.fd < 0) {
-        recorder.error = "cannot make the recording " + path + ": " + std::strerror(errno);
+    if (file.open(path) && file.write(header)) recorder.fd = file.commit_open();
+    const bool ok = recorder.fd >= 0;
+    release_end_signals(signals_before);
+    if (!ok) {
+        recorder.error = "cannot make the recording " + printable(path) + ": " + file.error();
         return false;
     }
-    return write_all(recorder, recording_header(clock, game_arguments));
+    recorder.bytes = static_cast<std::int64_t>(header.size());
+    return true;
 }
 
 namespace {
@@ -67,23 +78,23 @@ std::string wait_lines(Recorder& recorder, std::int64_t wait_ms) {
 void recorder_key(Recorder& recorder, std::int64_t wait_ms, const ScriptKey& key) {
     std::string lines = wait_lines(recorder, wait_ms) + script_key_line(key) + "\n";
     recorder.wait_written_ms = 0;
-    if (write_all(recorder, lines)) ++recorder.keys;
+    if (write_lines(recorder, lines)) ++recorder.keys;
 }
 
 void recorder_time(Recorder& recorder, std::int64_t wait_ms) {
     if (wait_ms - recorder.wait_written_ms < RECORDER_WAIT_STEP_MS) return;
-    write_all(recorder, wait_lines(recorder, wait_ms));
+    write_lines(recorder, wait_lines(recorder, wait_ms));
 }
 
 void recorder_end(Recorder& recorder, std::int64_t wait_ms) {
     std::string lines = wait_lines(recorder, wait_ms);
-    if (!lines.empty()) write_all(recorder, lines);
+    if (!lines.empty()) write_lines(recorder, lines);
 }
 
 void recorder_close(Recorder& recorder) {
     if (recorder.fd < 0) return;
     if (close(recorder.fd) != 0 && recorder.error.empty())
         recorder.error =
-            "cannot finish the recording " + recorder.path + ": " + std::strerror(errno);
+            "cannot finish the recording " + printable(recorder.path) + ": " + std::strerror(errno);
     recorder.fd = -1;
 }

@@ -7,6 +7,11 @@
 // key comes the time the game has run on goes out as a `wait` every second or so (waits add up
 // until the next key), so that a game cut off by a signal or a crash leaves a recording that
 // plays up to the moment it stopped.
+//
+// What was at the path stays until the recording's first lines are on the disk: a recording
+// that cannot be begun (a full disk, a folder that cannot be written) leaves it as it was and
+// nothing else. A write the disk refuses later is taken back to the last whole key, so that
+// the file still plays up to there, and the recorder says so at the end.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +26,15 @@ struct Recorder {
     std::string path;
     std::string error; // the first write that failed, said for a person; empty while all went
     long keys = 0;
+    std::int64_t bytes = 0;           // written and whole, up to the last line
     std::int64_t wait_written_ms = 0; // of the wait before the next key, what is written already
 };
 
 // How much time without a key goes out in one `wait` while the game runs on.
 constexpr std::int64_t RECORDER_WAIT_STEP_MS = 1000;
 
-// Creates (or empties) `path` and writes the recording's first lines. False with the reason in
-// `recorder.error` when the file cannot be made.
+// Makes `path` a recording of its first lines, in place of what was there. False with the
+// reason in `recorder.error` when it cannot be made; `path` is then as it was.
 bool recorder_open(Recorder& recorder, const std::string& path, std::time_t clock,
                    const std::vector<std::string>& game_arguments);
 // One key handed to the PC, `wait_ms` after the game took the key before it.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "hosts/sound/synth.h"
+#include "platform/disk.h"
 
 namespace {
 
@@ -27,13 +27,18 @@ std::int16_t to_pcm16(float v) {
 } // namespace
 
 bool write_wav_file(const char* path, const std::vector<BeeperEvent>& timeline, std::int64_t end_ms,
-                    int sample_rate) {
-    if (sample_rate <= 0) return false;
+                    int sample_rate, std::string* why) {
+    auto refused = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (sample_rate <= 0) return refused("no sample rate");
     std::vector<float> samples = synth_render_timeline(timeline, end_ms, sample_rate);
     // A RIFF file counts its bytes in 32 bits.
     constexpr std::uint64_t header_bytes = 44;
     std::uint64_t data_bytes = 2ull * samples.size();
-    if (data_bytes + header_bytes - 8 > std::numeric_limits<std::uint32_t>::max()) return false;
+    if (data_bytes + header_bytes - 8 > std::numeric_limits<std::uint32_t>::max())
+        return refused("the sound is too long for a WAV file");
     auto data_size = static_cast<std::uint32_t>(data_bytes);
     auto rate = static_cast<std::uint32_t>(sample_rate);
 
@@ -51,9 +56,9 @@ bool write_wav_file(const char* path, const std::vector<BeeperEvent>& timeline, 
     put_u16(header + 34, 16);       // bits a sample
     put_u32(header + 40, data_size);
 
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    WholeFile file;
+    if (!file.open(path)) return refused(file.error());
+    bool ok = file.write({reinterpret_cast<const char*>(header), sizeof header});
     constexpr std::size_t block = 4096;
     unsigned char bytes[2 * block];
     for (std::size_t i = 0; ok && i < samples.size(); i += block) {
@@ -62,10 +67,8 @@ bool write_wav_file(const char* path, const std::vector<BeeperEvent>& timeline, 
             auto v = static_cast<std::uint16_t>(to_pcm16(samples[i + j]));
             put_u16(bytes + 2 * j, v);
         }
-        ok = std::fwrite(bytes, 2, n, f) == n;
+        ok = file.write({reinterpret_cast<const char*>(bytes), 2 * n});
     }
-    if (std::fflush(f) != 0) ok = false;
-    if (std::ferror(f)) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+    if (!ok || !file.commit()) return refused(file.error());
+    return true;
 }
