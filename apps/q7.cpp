@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/q7_options.h"
 #include "game/start.h"
+#include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
 #include "hosts/live/scratch_folder.h"
 #include "hosts/record/recorder.h"
@@ -34,46 +34,12 @@ namespace {
 
 constexpr int STATUS_CANNOT_START = 2;
 
-// A recording of days of play is a few megabytes; a file far larger is no recording.
-constexpr std::uintmax_t RECORDING_MAX_BYTES = 256u << 20;
-
 bool have_display() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
     }
     return false;
-}
-
-// Reads a recording whole and loads it into `host`; false with the reason for a person.
-bool load_recording(const std::string& path, ReplayHost& host, ScriptSetup& setup,
-                    std::string& error) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = "cannot read the recording " + path + ": " +
-                (std::filesystem::exists(path, code) ? "not a file" : "no such file");
-        return false;
-    }
-    if (std::filesystem::file_size(path, code) > RECORDING_MAX_BYTES) {
-        error = path + " is too large to be a recording";
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
-        error = "cannot read the recording " + path;
-        return false;
-    }
-    if (!text.starts_with(RECORDING_MARK)) {
-        error = path + " is not a recording: its first line is not '" +
-                std::string(RECORDING_MARK) + "VERSION'";
-        return false;
-    }
-    if (!load_script(text, host, error, nullptr, &setup)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
 }
 
 // A replay writes the proofs the game wrote into a folder of its own, so that a proof of the
@@ -145,13 +111,17 @@ int main(int argc, char** argv) {
     // A replay: the recording's own clock, time zone and arguments.
     std::optional<ReplayHost> replay;
     ScratchFolder scratch;
-    ScriptSetup setup;
+    // Read as the game goes, after one look through it all.
+    ScriptFile recording_file;
     if (!options.replay_path.empty()) {
         replay.emplace(live, 0, options.speed);
-        if (!load_recording(options.replay_path, *replay, setup, error) || !scratch.open(error)) {
+        if (!recording_file.open(options.replay_path, ScriptFile::RECORDING, error) ||
+            !scratch.open(error)) {
             std::fprintf(stderr, "q7: %s\n", error.c_str());
             return STATUS_CANNOT_START;
         }
+        const ScriptSetup& setup = recording_file.setup();
+        recording_file.feed(*replay);
         replay->set_calendar_start(setup.clock);
         if (setup.has_offset) use_utc_offset(setup.offset_s);
         options.game_arguments = setup.args;
@@ -218,6 +188,10 @@ int main(int argc, char** argv) {
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
+    if (!recording_file.error().empty()) {
+        std::fprintf(stderr, "q7: %s\n", recording_file.error().c_str());
+        return STATUS_CANNOT_START;
+    }
     if (replay_ended) return 0;
 
     // The usage text stays on the normal screen, above the shell's prompt, in its colours; from

@@ -6,44 +6,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/start.h"
 #include "goals/proof_check.h"
+#include "hosts/file_size_signal.h"
 #include "hosts/headless/headless.h"
+#include "hosts/headless/script_reader.h"
+#include "platform/disk.h"
 #include "platform/pc.h"
+#include "platform/printable.h"
 #include "platform/sjis.h"
 
 namespace {
 
 constexpr int STATUS_NOT_REACHED = 1;
 constexpr int STATUS_BAD_RECORDING = 2;
-// A recording of days of play is a few megabytes; a proof file a few hundred bytes.
-constexpr std::uintmax_t RECORDING_MAX_BYTES = 256u << 20;
-constexpr std::uintmax_t PROOF_MAX_BYTES = 1u << 20;
+// A proof file is a few hundred bytes.
+constexpr std::size_t PROOF_MAX_BYTES = 1u << 20;
 
-bool read_bounded(const std::string& path, std::uintmax_t limit, std::string& bytes,
+bool read_bounded(const std::string& path, std::size_t limit, std::string& bytes,
                   std::string& why) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        why = std::string("cannot be read: ") +
-              (std::filesystem::exists(path, code) ? "not a file" : "no such file");
-        return false;
-    }
-    if (std::filesystem::file_size(path, code) > limit) {
-        why = "is too large";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        why = "cannot be read";
-        return false;
-    }
-    return true;
+    if (read_plain_file(path, limit, bytes, why)) return true;
+    why = why == "is too large" ? why : "cannot be read: " + why;
+    return false;
 }
 
 // Every file the game wrote in its folder, each version once, looked at as each write ends: a
@@ -121,9 +108,7 @@ std::string game_time(const ProofMoment& m, std::time_t start) {
 
 // A file name as a person reads it: no control character reaches the terminal.
 std::string shown(const std::string& name) {
-    std::string text;
-    for (char c : name) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    return text;
+    return printable(name, name.size());
 }
 
 } // namespace
@@ -137,25 +122,18 @@ int replay_proofs(int argc, char** argv) {
         return STATUS_BAD_RECORDING;
     }
     const std::string recording = argv[2];
-    std::string text, why;
-    if (!read_bounded(recording, RECORDING_MAX_BYTES, text, why)) {
-        std::fprintf(stderr, "q7-proof: the recording %s %s\n", shown(recording).c_str(),
-                     why.c_str());
+    // Read as the game goes, after one look through it all; the game keeps no records.
+    ScriptFile recording_file;
+    std::string error, why;
+    if (!recording_file.open(recording, ScriptFile::RECORDING, error)) {
+        std::fprintf(stderr, "q7-proof: %s\n", error.c_str());
         return STATUS_BAD_RECORDING;
     }
-    if (!text.starts_with(RECORDING_MARK)) {
-        std::fprintf(stderr, "q7-proof: %s is not a recording: its first line is not '%sVERSION'\n",
-                     shown(recording).c_str(), std::string(RECORDING_MARK).c_str());
-        return STATUS_BAD_RECORDING;
-    }
+    const ScriptSetup& setup = recording_file.setup();
     FolderWatch watch;
     WatchingHost host(watch);
-    ScriptSetup setup;
-    std::string error;
-    if (!load_script(text, host, error, nullptr, &setup)) {
-        std::fprintf(stderr, "q7-proof: %s: %s\n", shown(recording).c_str(), shown(error).c_str());
-        return STATUS_BAD_RECORDING;
-    }
+    host.set_keep_records(false);
+    recording_file.feed(host);
     host.set_calendar_start(setup.clock);
     if (setup.has_offset) use_utc_offset(setup.offset_s);
 
@@ -176,15 +154,25 @@ int replay_proofs(int argc, char** argv) {
     }
     watch.folder = folder;
     std::filesystem::current_path(folder, code);
+    bool replayed = false;
     if (!code) {
         std::vector<std::string> arguments;
         for (const std::string& argument : setup.args) arguments.push_back(utf8_to_sjis(argument));
         run_headless(host, [&arguments] { program_start(arguments); });
         set_host(nullptr);
         watch.look();
+        replayed = true;
     }
     std::filesystem::current_path(before, code);
     std::filesystem::remove_all(folder, code);
+    if (!replayed) {
+        std::fputs("q7-proof: cannot replay in a folder of its own\n", stderr);
+        return STATUS_BAD_RECORDING;
+    }
+    if (!recording_file.error().empty()) {
+        std::fprintf(stderr, "q7-proof: %s\n", recording_file.error().c_str());
+        return STATUS_BAD_RECORDING;
+    }
 
     bool all = true;
     for (std::size_t i = 0; i < proofs.size(); ++i) {

@@ -20,9 +20,6 @@
 // option or script line, or a WAV or picture file that could not be written.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +30,7 @@
 #include "hosts/file_size_signal.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
+#include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
 #include "hosts/pictures/png.h"
 #include "hosts/pixels/pixels.h"
@@ -256,27 +254,22 @@ int main(int argc, char** argv) {
     if (!parse_calendar(options.clock, start))
         return bad_input("--clock needs 'YYYY-MM-DD HH:MM:SS', not '" + options.clock + "'");
 
-    std::string script;
-    if (options.from_file) {
-        std::ifstream file(options.script_path, std::ios::binary);
-        if (!file) return bad_input("cannot read the script " + options.script_path);
-        script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } else {
-        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    }
+    // Read a few lines at a time as the game takes its keys, after one look through it all.
+    ScriptFile script;
+    if (!script.open(options.from_file ? options.script_path : "", ScriptFile::SCRIPT, error))
+        return bad_input(error, false);
 
     if (!options.png_dir.empty()) {
         std::error_code failed;
         std::filesystem::create_directories(options.png_dir, failed);
         if (!std::filesystem::is_directory(options.png_dir))
-            return bad_input("cannot make the picture folder " + options.png_dir, false);
+            return bad_input("cannot make the picture folder " + printable(options.png_dir), false);
     }
 
     SimHost host(start, options);
-    ScriptSetup setup;
-    std::string where = options.from_file ? options.script_path : "standard input";
-    if (!load_script(script, host, error, nullptr, &setup))
-        return bad_input(where + ": " + error, false);
+    const ScriptSetup& setup = script.setup();
+    const std::string where =
+        options.from_file ? printable(options.script_path) : std::string("standard input");
     // What the script sets is not given twice: one of the two would be played silently wrong.
     if (setup.has_clock) {
         if (options.clock_given)
@@ -291,6 +284,7 @@ int main(int argc, char** argv) {
         options.game_arguments = setup.args;
     }
     host.on_screen = [&host](std::int64_t ms) { host.print_screen(ms); };
+    script.feed(host);
 
     Recorder recorder;
     if (!options.record_path.empty()) {
@@ -314,6 +308,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     set_host(nullptr);
     recorder_close(recorder);
+    if (!script.error().empty()) return bad_input(script.error(), false);
     if (!recorder.error.empty()) return bad_input(recorder.error, false);
     // Held while a file is written through its temporary one, as the game's own files are.
     std::string why;

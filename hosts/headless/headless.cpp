@@ -23,14 +23,14 @@ void HeadlessHost::set_keep_speech(bool keep) {
         speech_unsubscribe(&speech_);
 }
 
-void HeadlessHost::add_bytes(std::string_view bytes, int wait_ms) {
+void HeadlessHost::add_bytes(std::string_view bytes, std::int64_t wait_ms) {
     ScriptKey key;
     key.bytes = std::string(bytes);
     key.wait_ms = wait_ms;
     script_.push_back(std::move(key));
 }
 
-void HeadlessHost::add_pc_key(int key_number, int wait_ms) {
+void HeadlessHost::add_pc_key(int key_number, std::int64_t wait_ms) {
     ScriptKey key;
     key.pc_key = key_number;
     key.wait_ms = wait_ms;
@@ -69,6 +69,20 @@ std::int64_t HeadlessHost::next_key_due() const {
     return script_done() ? -1 : keyboard().last_taken_ms + script_[next_].wait_ms;
 }
 
+void HeadlessHost::set_key_source(std::function<bool()> more) {
+    more_keys_ = std::move(more);
+    top_up();
+}
+
+void HeadlessHost::top_up() {
+    while (more_keys_ && next_ >= script_.size()) {
+        let_go_ += script_.size();
+        script_.clear();
+        next_ = 0;
+        if (!more_keys_()) more_keys_ = nullptr;
+    }
+}
+
 void HeadlessHost::deliver() {
     const ScriptKey& key = script_[next_++];
     if (key.screen_before && on_screen) on_screen(now_);
@@ -77,6 +91,7 @@ void HeadlessHost::deliver() {
         keyboard_press_pc_key(key.pc_key);
     else
         keyboard_type(key.bytes);
+    top_up();
 }
 
 void HeadlessHost::wait_for_key() {

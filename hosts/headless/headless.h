@@ -20,7 +20,7 @@ struct ScriptEnded {};
 struct ScriptKey {
     std::string bytes;          // what the key sends, unless it is a programmable key
     int pc_key = 0;             // 1..31: a programmable key, sending its definition in force
-    int wait_ms = 0;            // arrives this long after the game took the key before it
+    std::int64_t wait_ms = 0;   // arrives this long after the game took the key before it
     bool screen_before = false; // show the screen just before the game takes this key
 };
 
@@ -33,10 +33,14 @@ class HeadlessHost : public Host {
 
     void add_key(ScriptKey key) { script_.push_back(std::move(key)); }
     void set_calendar_start(std::time_t start) { calendar_start_ = start; }
-    void add_bytes(std::string_view bytes, int wait_ms = 0);
-    void add_pc_key(int key_number, int wait_ms = 0);
+    void add_bytes(std::string_view bytes, std::int64_t wait_ms = 0);
+    void add_pc_key(int key_number, std::int64_t wait_ms = 0);
     // The game runs on this long after the last key was taken before a look ends the run.
-    void set_end_wait(int ms) { end_wait_ms_ = ms; }
+    void set_end_wait(std::int64_t ms) { end_wait_ms_ = ms; }
+    // Keys that come as the game goes rather than all at once: whenever the keys added so far
+    // have all been handed over, `more` is asked to add the next ones (and, at the end, to set
+    // the end wait); it returns false once it has no more. The keys handed over are let go.
+    void set_key_source(std::function<bool()> more);
     // Called with the virtual time whenever a key marked `screen_before` is about to be taken.
     std::function<void(std::int64_t)> on_screen;
 
@@ -53,7 +57,7 @@ class HeadlessHost : public Host {
     bool script_done() const { return next_ >= script_.size(); }
     // When the next key arrives, in virtual time; -1 when the script has no key left.
     std::int64_t next_key_due() const;
-    std::size_t keys_delivered() const { return next_; }
+    std::size_t keys_delivered() const { return let_go_ + next_; }
 
     // Records kept for reading after the game (the beeper's timeline, the announcements), as
     // tests want them; off, the PC keeps nothing, as on the real hosts.
@@ -81,10 +85,13 @@ class HeadlessHost : public Host {
 
   private:
     void deliver();
+    void top_up();
     std::vector<ScriptKey> script_;
     std::size_t next_ = 0;
+    std::size_t let_go_ = 0; // keys handed over and dropped from script_
+    std::function<bool()> more_keys_;
     void check_limit();
-    int end_wait_ms_ = 0;
+    std::int64_t end_wait_ms_ = 0;
     std::int64_t time_limit_ms_ = 0;
     std::int64_t now_ = 0;
     bool keep_records_ = true;
@@ -103,6 +110,9 @@ std::string calendar_text(std::time_t when);
 // From here on this process reads local time at a fixed offset from UTC (east), as the
 // machine did where a recording was made, so that its dates come out the same.
 void use_utc_offset(int offset_s);
+
+// A script's wait line holds at most a day; a longer pause takes several.
+constexpr std::int64_t WAIT_LINE_MAX_MS = 86'400'000;
 
 // What a script says about its own run, before its first key. A recording starts with these
 // lines, so that it plays into the very game it was made from.

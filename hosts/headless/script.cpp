@@ -1,10 +1,13 @@
 // The key script of the headless host, as q7-sim and the tests write it.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "hosts/headless/headless.h"
+#include "hosts/headless/script_reader.h"
 #include "platform/keyboard.h"
+#include "platform/printable.h"
 #include "platform/sjis.h"
 #include "platform/sjis_literal.h"
 #include "q7_version.h"
@@ -213,104 +216,116 @@ std::string script_key_line(const ScriptKey& key) {
     return line;
 }
 
+bool ScriptLines::line(std::string_view line, bool cut, const std::function<void(ScriptKey)>& key,
+                       std::string& error) {
+    ++line_number_;
+    auto fail = [&](const std::string& why) {
+        error = "script line " + std::to_string(line_number_) + ": " + why + ": " +
+                printable(trim_end(line));
+        return false;
+    };
+    if (line.size() > SCRIPT_LINE_MAX)
+        return fail("longer than the " + std::to_string(SCRIPT_LINE_MAX) +
+                    " bytes a line may hold");
+    if (line_number_ == 1) recording_ = line.starts_with(RECORDING_MARK);
+    // A recording is written a whole line at a time; a last line without its end was cut
+    // off while it was written, and what is left of it could mean something else.
+    if (recording_ && cut) return fail("the recording is cut off in the middle of this line");
+    if (recording_ && line_number_ == 1) {
+        found_.recording = true;
+        found_.version = std::string(trim_end(line.substr(RECORDING_MARK.size())));
+        if (found_.version != Q7_VERSION)
+            return fail("recorded by q7 " + printable(found_.version) + ", and this is q7 " +
+                        Q7_VERSION + ": the same keys may play another game here");
+        return true;
+    }
+    std::string_view trimmed = trim_end(line);
+    std::size_t start = trimmed.find_first_not_of(" \t");
+    if (start == std::string_view::npos || trimmed[start] == '#') return true;
+    trimmed.remove_prefix(start);
+    std::size_t space = trimmed.find(' ');
+    std::string_view word = trimmed.substr(0, space);
+    std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : trimmed.substr(space + 1);
+    auto push = [&](ScriptKey k) {
+        k.wait_ms = pending_wait_;
+        k.screen_before = pending_screen_;
+        pending_wait_ = 0;
+        pending_screen_ = false;
+        key(std::move(k));
+    };
+    if (word == "clock" || word == "args") {
+        if (!takes_setup_)
+            return fail("this run takes no " + std::string(word) + " from its script");
+        if (keys_begun_) return fail(std::string(word) + " belongs before the first key");
+        if (word == "clock") {
+            if (found_.has_clock) return fail("a second clock");
+            if (!parse_calendar_offset(rest, found_.clock, found_.has_offset, found_.offset_s))
+                return fail("clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM'");
+            found_.has_clock = true;
+        } else {
+            if (found_.has_args) return fail("a second args line");
+            const char* why = "";
+            if (!split_args(rest, found_.args, why)) return fail(why);
+            found_.has_args = true;
+        }
+        return true;
+    }
+    keys_begun_ = true;
+    if (word == "key") {
+        ScriptKey k;
+        if (!parse_key(rest, k)) return fail("unknown key");
+        push(std::move(k));
+    } else if (word == "type") {
+        // The rest of the line as typed, spaces included: only the line end is cut.
+        std::string_view typed = line.substr(line.find("type") + 4);
+        if (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+        while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
+        for (std::size_t i = 0; i < typed.size();) {
+            const std::size_t length = utf8_decode_one(typed, i).length;
+            ScriptKey k;
+            k.bytes = utf8_to_sjis(typed.substr(i, length));
+            push(std::move(k));
+            i += length;
+        }
+    } else if (word == "wait") {
+        char* after = nullptr;
+        std::string number(rest);
+        long long ms = std::strtoll(number.c_str(), &after, 10);
+        if (number.empty() || *after || ms < 0 || ms > WAIT_LINE_MAX_MS)
+            return fail("wait needs milliseconds");
+        // Waits add up without a bound of their own: a day a line, a line a byte at least.
+        pending_wait_ += ms;
+    } else if (word == "screen" && rest.empty()) {
+        pending_screen_ = true;
+    } else {
+        return fail("unknown item");
+    }
+    return true;
+}
+
+bool ScriptLines::finish(std::string& error) {
+    if (recording_ && (!found_.has_clock || !found_.has_args)) {
+        error = "script line " + std::to_string(line_number_) +
+                ": the recording ends before it sets its " + (found_.has_clock ? "args" : "clock");
+        return false;
+    }
+    return true;
+}
+
 bool load_script(std::string_view text, HeadlessHost& host, std::string& error, bool* screen_at_end,
                  ScriptSetup* setup) {
-    int pending_wait = 0;
-    bool pending_screen = false;
-    int line_number = 0;
-    bool keys_begun = false;
-    bool recording = text.starts_with(RECORDING_MARK);
-    ScriptSetup found;
+    ScriptLines lines(setup != nullptr);
+    const auto key = [&host](ScriptKey k) { host.add_key(std::move(k)); };
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++line_number;
-        auto fail = [&](const std::string& why) {
-            error = "script line " + std::to_string(line_number) + ": " + why + ": " +
-                    std::string(trim_end(line));
-            return false;
-        };
-        // A recording is written a whole line at a time; a last line without its end was cut
-        // off while it was written, and what is left of it could mean something else.
-        if (recording && end == std::string_view::npos)
-            return fail("the recording is cut off in the middle of this line");
-        if (recording && line_number == 1) {
-            found.recording = true;
-            found.version = std::string(trim_end(line.substr(RECORDING_MARK.size())));
-            if (found.version != Q7_VERSION)
-                return fail("recorded by q7 " + found.version + ", and this is q7 " + Q7_VERSION +
-                            ": the same keys may play another game here");
-            continue;
-        }
-        std::string_view trimmed = trim_end(line);
-        std::size_t start = trimmed.find_first_not_of(" \t");
-        if (start == std::string_view::npos || trimmed[start] == '#') continue;
-        trimmed.remove_prefix(start);
-        std::size_t space = trimmed.find(' ');
-        std::string_view word = trimmed.substr(0, space);
-        std::string_view rest =
-            space == std::string_view::npos ? std::string_view() : trimmed.substr(space + 1);
-        auto push = [&](ScriptKey key) {
-            key.wait_ms = pending_wait;
-            key.screen_before = pending_screen;
-            pending_wait = 0;
-            pending_screen = false;
-            host.add_key(std::move(key));
-        };
-        if (word == "clock" || word == "args") {
-            if (!setup) return fail("this run takes no " + std::string(word) + " from its script");
-            if (keys_begun) return fail(std::string(word) + " belongs before the first key");
-            if (word == "clock") {
-                if (found.has_clock) return fail("a second clock");
-                if (!parse_calendar_offset(rest, found.clock, found.has_offset, found.offset_s))
-                    return fail("clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM'");
-                found.has_clock = true;
-            } else {
-                if (found.has_args) return fail("a second args line");
-                const char* why = "";
-                if (!split_args(rest, found.args, why)) return fail(why);
-                found.has_args = true;
-            }
-            continue;
-        }
-        keys_begun = true;
-        if (word == "key") {
-            ScriptKey key;
-            if (!parse_key(rest, key)) return fail("unknown key");
-            push(std::move(key));
-        } else if (word == "type") {
-            // The rest of the line as typed, spaces included: only the line end is cut.
-            std::string_view typed = line.substr(line.find("type") + 4);
-            if (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
-            while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
-            for (std::size_t i = 0; i < typed.size();) {
-                const std::size_t length = utf8_decode_one(typed, i).length;
-                ScriptKey key;
-                key.bytes = utf8_to_sjis(typed.substr(i, length));
-                push(std::move(key));
-                i += length;
-            }
-        } else if (word == "wait") {
-            char* after = nullptr;
-            std::string number(rest);
-            long ms = std::strtol(number.c_str(), &after, 10);
-            if (number.empty() || *after || ms < 0 || ms > 86'400'000L)
-                return fail("wait needs milliseconds");
-            pending_wait = static_cast<int>(std::min(1'000'000'000L, pending_wait + ms));
-        } else if (word == "screen" && rest.empty()) {
-            pending_screen = true;
-        } else {
-            return fail("unknown item");
-        }
+        if (!lines.line(line, end == std::string_view::npos, key, error)) return false;
     }
-    if (recording && (!found.has_clock || !found.has_args)) {
-        error = "script line " + std::to_string(line_number) +
-                ": the recording ends before it sets its " + (found.has_clock ? "args" : "clock");
-        return false;
-    }
-    host.set_end_wait(pending_wait);
-    if (screen_at_end) *screen_at_end = pending_screen;
-    if (setup) *setup = std::move(found);
+    if (!lines.finish(error)) return false;
+    host.set_end_wait(lines.end_wait_ms());
+    if (screen_at_end) *screen_at_end = lines.screen_at_end();
+    if (setup) *setup = lines.setup();
     return true;
 }

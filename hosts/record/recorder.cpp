@@ -64,8 +64,6 @@ namespace {
 
 // The wait lines that bring the wait written so far up to `wait_ms`.
 std::string wait_lines(Recorder& recorder, std::int64_t wait_ms) {
-    // A script's wait line holds at most a day; a longer pause takes several.
-    constexpr std::int64_t WAIT_LINE_MAX_MS = 86'400'000;
     std::string lines;
     for (std::int64_t left = wait_ms - recorder.wait_written_ms; left > 0; left -= WAIT_LINE_MAX_MS)
         lines += "wait " + std::to_string(std::min(left, WAIT_LINE_MAX_MS)) + "\n";
