@@ -3,7 +3,9 @@
 # apt-cache, clang and id: a set-up system is left alone in silence; a fresh one gets the
 # packages by their plain names and the fuzzer runtime of the clang it has, whatever that
 # runtime is called there, or none with one line saying so; apt's chatter stays in its log
-# unless apt fails, and then the log is shown and setup fails.
+# unless apt fails, and then the log is shown and setup fails. `--play` installs only what
+# playing needs; on Debian nothing the tests use may be missing; a stamp of a set-up that
+# already ran spares every question until the system's packages change.
 #
 #   tests/scripts/setup_systems.sh BUILD_DIR
 set -uo pipefail
@@ -21,7 +23,7 @@ fail() {
 # dpkg or sudo is within reach.
 tools=$work/tools
 mkdir "$tools"
-for tool in bash grep cut mktemp cat rm env head tail sed; do
+for tool in bash grep cut mktemp cat rm env head tail sed cksum stat dirname mkdir; do
     ln -s "$(command -v "$tool")" "$tools/$tool" || fail "no $tool"
 done
 
@@ -30,9 +32,20 @@ done
 # arguments, one call a line).
 cat >"$tools/dpkg-query" <<'EOF'
 #!/bin/bash
-package=${!#}
-grep -qx -- "$package" "$SYSTEM/installed" || exit 1
-echo "install ok installed"
+# dpkg-query -W -f=FORMAT PACKAGE...: "NAME installed" for each installed one; an error for
+# any other, as dpkg-query says of packages it never heard of.
+echo "$*" >>"$SYSTEM/queries"
+status=0
+for package in "$@"; do
+    case $package in -*) continue ;; esac
+    if grep -qx -- "$package" "$SYSTEM/installed"; then
+        echo "$package installed"
+    else
+        echo "dpkg-query: no packages found matching $package" >&2
+        status=1
+    fi
+done
+exit $status
 EOF
 cat >"$tools/apt-get" <<'EOF'
 #!/bin/bash
@@ -68,19 +81,27 @@ cat "$SYSTEM/uid"
 EOF
 chmod +x "$tools"/dpkg-query "$tools"/apt-get "$tools"/apt-cache "$tools"/clang "$tools"/id
 
-# The packages setup asks for, as its own list has them: all of them, and those it can do
-# without (marked "?").
-mapfile -t entries < <(sed -n '/^packages=(/,/^)/p' "$setup" | sed '1d;$d' | tr -d '"' |
-    tr -s ' ' '\n' | sed '/^$/d')
-wanted=() optional=()
-for entry in "${entries[@]}"; do
+# The packages setup asks for, as its own lists have them: what playing needs, and what the
+# suite needs besides; those some systems may lack are marked "?".
+list_of() {
+    sed -n "/^$1=(/,/^)/p" "$setup" | sed '1d;$d' | sed 's/#.*//' | tr -d '"' |
+        tr -s ' ' '\n' | sed '/^$/d'
+}
+mapfile -t play_entries < <(list_of play)
+mapfile -t suite_entries < <(list_of suite)
+play=() wanted=() optional=()
+for entry in "${play_entries[@]}"; do play+=("${entry%\?}"); done
+for entry in "${play_entries[@]}" "${suite_entries[@]}"; do
     wanted+=("${entry%\?}")
     [ "$entry" = "${entry%\?}" ] || optional+=("${entry%\?}")
 done
-[ ${#wanted[@]} -gt 3 ] || fail "cannot read the package list of scripts/setup"
+[ ${#play[@]} -gt 3 ] && [ ${#wanted[@]} -gt ${#play[@]} ] || fail "cannot read the package lists of scripts/setup"
 for p in "${wanted[@]}"; do
     [[ "$p" =~ ^[a-z0-9][a-z0-9+.-]*$ ]] || fail "scripts/setup's list holds no package name: $p"
     [[ "$p" =~ -[0-9]+(\.[0-9]+)?(-|$) ]] && fail "scripts/setup names a versioned package: $p"
+done
+for p in libgtest-dev clang chromium emscripten; do
+    [[ " ${play[*]} " == *" $p "* ]] && fail "playing needs no $p, yet --play installs it"
 done
 
 # system NAME CLANG_MAJOR [PACKAGE=DEPENDS]...: a system knowing every wanted package and the
@@ -91,7 +112,10 @@ system() {
     mkdir -p "$SYSTEM/cache"
     : >"$SYSTEM/installed"
     : >"$SYSTEM/calls"
+    : >"$SYSTEM/queries"
     echo 0 >"$SYSTEM/uid"
+    echo 'ID=ubuntu' >"$SYSTEM/os-release"
+    echo 'Status: one' >"$SYSTEM/dpkg-status"
     echo "$2.1.0" >"$SYSTEM/clang_version"
     shift 2
     for p in "${wanted[@]}"; do printf 'Package: %s\n' "$p" >"$SYSTEM/cache/$p"; done
@@ -104,8 +128,9 @@ system() {
 }
 
 run_setup() {
-    env -i PATH="$tools" SYSTEM="$SYSTEM" HOME="$work" TMPDIR="$work" bash "$setup" \
-        >"$SYSTEM/out" 2>&1
+    env -i PATH="$tools" SYSTEM="$SYSTEM" HOME="$work" TMPDIR="$work" \
+        Q7_OS_RELEASE="$SYSTEM/os-release" Q7_DPKG_STATUS="$SYSTEM/dpkg-status" \
+        bash "$setup" "$@" >"$SYSTEM/out" 2>&1
     echo $? >"$SYSTEM/status"
 }
 
@@ -183,5 +208,48 @@ run_setup
 expect no-sudo 1
 grep -q "sudo" "$SYSTEM/out" && grep -q -- "${wanted[0]}" "$SYSTEM/out" || fail "no-sudo: $(cat "$SYSTEM/out")"
 [ ! -s "$SYSTEM/calls" ] || fail "no-sudo: apt was called: $(cat "$SYSTEM/calls")"
+
+# On Debian every package the tests use is packaged: none is passed over, and one that apt
+# cannot find fails the set-up instead of skipping tests.
+if [ ${#optional[@]} -gt 0 ]; then
+    system debian-without-extras 19 libclang-rt-dev=libclang-rt-19-dev libclang-rt-19-dev
+    echo 'ID=debian' >"$SYSTEM/os-release"
+    for p in "${optional[@]}"; do rm "$SYSTEM/cache/$p"; done
+    run_setup
+    expect debian-without-extras 1
+    ! grep -q "^Not packaged here" "$SYSTEM/out" || fail "debian-without-extras: passed over: $(cat "$SYSTEM/out")"
+    grep -q "E: Unable to locate package ${optional[0]}" "$SYSTEM/out" ||
+        fail "debian-without-extras: ${optional[0]} was not asked for: $(cat "$SYSTEM/out")"
+fi
+
+# Playing: what playing needs and nothing else, not the fuzzer's runtime either.
+system play 19 libclang-rt-dev=libclang-rt-19-dev libclang-rt-19-dev
+echo clang >"$SYSTEM/installed"
+run_setup --play
+expect play 0
+quiet play
+for p in "${play[@]}"; do installs play "$p"; done
+asked=$(grep ' install ' "$SYSTEM/calls" | tr ' ' '\n' | grep -vE '^(-.*|install|DPkg::.*|Dpkg::.*|)$' | sort)
+[ "$asked" = "$(printf '%s\n' "${play[@]}" | sort)" ] || fail "play: installed more than playing needs: $asked"
+
+# A stamp: the first run installs and writes it; the next asks nothing at all, until dpkg's
+# state changes.
+system stamped 19 libclang-rt-dev=libclang-rt-19-dev libclang-rt-19-dev
+run_setup --stamp "$SYSTEM/stamp/setup.stamp"
+expect stamped 0
+[ -s "$SYSTEM/stamp/setup.stamp" ] || fail "stamped: no stamp written"
+: >"$SYSTEM/calls"
+: >"$SYSTEM/queries"
+run_setup --stamp "$SYSTEM/stamp/setup.stamp"
+expect stamped 0
+[ ! -s "$SYSTEM/out" ] && [ ! -s "$SYSTEM/queries" ] && [ ! -s "$SYSTEM/calls" ] ||
+    fail "stamped: the second run asked again: $(cat "$SYSTEM/queries" "$SYSTEM/calls" "$SYSTEM/out")"
+run_setup --play --stamp "$SYSTEM/stamp/setup.stamp"
+[ -s "$SYSTEM/queries" ] || fail "stamped: the suite's stamp spared the set-up for playing"
+echo 'Status: two, and longer' >"$SYSTEM/dpkg-status"
+: >"$SYSTEM/queries"
+run_setup --stamp "$SYSTEM/stamp/setup.stamp"
+expect stamped 0
+[ -s "$SYSTEM/queries" ] || fail "stamped: a change of dpkg's state did not make setup look again"
 
 echo "PASS"
