@@ -73,6 +73,7 @@ bin/q7-sim
 share/applications/q7.desktop
 share/doc/q7/LICENSE
 share/doc/q7/README.md
+share/doc/q7/changelog.gz
 share/doc/q7/copyright
 share/icons/hicolor/128x128/apps/q7.png
 share/icons/hicolor/256x256/apps/q7.png
@@ -166,13 +167,23 @@ dpkg -c "$deb" >"$work/contents" || fail "dpkg -c $deb"
 for path in ./usr/games/q7 ./usr/games/q7-sim ./usr/games/q7-proof ./usr/share/man/man6/q7.6.gz \
     ./usr/share/man/man6/q7-sim.6.gz ./usr/share/man/man6/q7-proof.6.gz \
     ./usr/share/applications/q7.desktop ./usr/share/icons/hicolor/48x48/apps/q7.png \
-    ./usr/share/doc/q7/copyright; do
+    ./usr/share/doc/q7/copyright ./usr/share/doc/q7/changelog.gz; do
     grep -qE " $path\$" "$work/contents" || fail "the package lacks $path"
 done
 ! grep -qE ' \./usr/bin/' "$work/contents" || fail "the package puts programs in /usr/bin"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libsdl2* && "$depends" == *libc6* ]] || fail "the package's dependencies: $depends"
+
+# lintian: not one error or warning (hardening, stripping, changelog, maintainer and all).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian on the package: $(grep -v 'root privileges' "$work/lintian.log")"
+    tags=$(grep -E '^[EW]: ' "$work/lintian.log")
+    [ -z "$tags" ] || fail "lintian: $tags"
+else
+    fail "lintian is not installed (scripts/setup installs it)"
+fi
 
 if [ "$(id -u)" != 0 ] || [ ! -e /etc/debian_version ] || ! command -v apt-get >/dev/null ||
     ! command -v tmux >/dev/null; then

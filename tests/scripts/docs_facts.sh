@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# What the documents say of things that change under them: the README's synopsis of q7-sim is
+# the one q7-sim prints itself, whatever options it has gained; the copyright file this build
+# installs names the versions of the fonts it was built from, as this system has them.
+#
+#   tests/scripts/docs_facts.sh BUILD_DIR
+set -uo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The synopsis: the block of code under the README's q7-sim heading, word for word the usage
+# line q7-sim prints for an unknown option, however the README wraps it.
+readme_synopsis=$(awk '/^## q7-sim/ { section = 1; next }
+    section && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }' "$source_dir/README.md" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')
+[ -n "$readme_synopsis" ] || fail "no synopsis in a block of code under the README's q7-sim heading"
+usage=$("$build/q7-sim" --no-such-option 2>&1 </dev/null | sed -n 's/^usage: //p' | tr -s ' ')
+[ -n "$usage" ] || fail "q7-sim printed no usage line for an unknown option"
+[ "$readme_synopsis" = "$usage" ] || fail "the README's q7-sim synopsis is not q7-sim's own:
+README:  $readme_synopsis
+q7-sim:  $usage"
+
+# The copyright file as built: every placeholder filled, and where dpkg knows the fonts'
+# packages, their versions named (without epoch and Debian revision).
+copyright=$build/doc/copyright
+[ -s "$copyright" ] || fail "$copyright was not made"
+! grep -n '@[A-Z0-9_]*@' "$copyright" || fail "$copyright keeps placeholders"
+for package in unifont xfonts-shinonome; do
+    version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null) || continue
+    version=${version#*:}
+    version=${version%-*}
+    grep -qF "Debian's $package, version $version" "$copyright" ||
+        fail "$copyright does not name $package $version: $(grep -F "$package" "$copyright")"
+done
+echo "PASS"
