@@ -27,13 +27,17 @@ WebKeyKind web_take_key(char* text, int capacity, bool* shift) {
     return static_cast<WebKeyKind>(kind);
 }
 
-EM_JS(void, web_show_image_js,
-      (const unsigned char* pixels, int width, int height, const unsigned char* palette,
-       int colours),
+EM_JS(void, web_show_rect_js,
+      (const unsigned char* band, int width, int height, int left, int top, int columns, int rows,
+       const unsigned char* palette, int colours),
       {
-          Module.page.showImage(HEAPU8.subarray(pixels, pixels + width * height), width, height,
-                                HEAPU8.subarray(palette, palette + 3 * colours));
+          Module.page.showRect(HEAPU8.subarray(band, band + width * rows), width, height, left, top,
+                               columns, rows, HEAPU8.subarray(palette, palette + 3 * colours));
       });
+
+EM_JS(void, web_keys_polled_js, (int polled), { Module.page.keysPolled(polled); });
+
+EM_JS(void, web_audio_wake_js, (), { Module.page.audioWake(); });
 
 EM_JS(int, web_audio_rate_js, (), { return Module.page.audioRate(); });
 
@@ -65,9 +69,17 @@ double web_now_ms() {
     return web_now_ms_js();
 }
 
-void web_show_image(const unsigned char* pixels, int width, int height,
-                    const unsigned char* palette, int colours) {
-    web_show_image_js(pixels, width, height, palette, colours);
+void web_show_rect(const unsigned char* band, int width, int height, int left, int top, int columns,
+                   int rows, const unsigned char* palette, int colours) {
+    web_show_rect_js(band, width, height, left, top, columns, rows, palette, colours);
+}
+
+void web_keys_polled(bool polled) {
+    web_keys_polled_js(polled ? 1 : 0);
+}
+
+void web_audio_wake() {
+    web_audio_wake_js();
 }
 
 int web_audio_rate() {

@@ -14,6 +14,10 @@ double web_now_ms();
 // 0 yields once and returns as soon as the browser has had its turn.
 void web_sleep_ms(double ms);
 
+// The game looks at the keys between the moves of a running ball (`polled`: a tap on the
+// screen is the key that stops it then), or waits for a key (not `polled`).
+void web_keys_polled(bool polled);
+
 // What the page has seen the player press, one at a time, in order.
 enum WebKeyKind {
     WEB_KEY_NONE = 0,
@@ -24,9 +28,11 @@ enum WebKeyKind {
 // Shift was held with a named key.
 WebKeyKind web_take_key(char* text, int capacity, bool* shift);
 
-// Shows a screen image of `width` x `height` palette indexes through `palette` (RGB triples).
-void web_show_image(const unsigned char* pixels, int width, int height,
-                    const unsigned char* palette, int colours);
+// Shows the part of a screen image of `width` x `height` palette indexes that changed: the
+// rectangle of `columns` x `rows` dots at (`left`, `top`). `band` points at the first dot of
+// row `top`, whole rows of the image from there on; `palette` holds RGB triples.
+void web_show_rect(const unsigned char* band, int width, int height, int left, int top, int columns,
+                   int rows, const unsigned char* palette, int colours);
 
 // The audio output: its sample rate once the page has started it (browsers allow sound only
 // after the first key or click), 0 before.
@@ -36,6 +42,8 @@ int web_audio_rate();
 double web_audio_frame_now(double* at_ms);
 // Samples for the output frames from `first_frame` on.
 void web_audio_push(const float* samples, int count, double first_frame);
+// The beeper sounds: an output resting while it was silent starts again.
+void web_audio_wake();
 
 // A file the game has written, offered to the player and kept in the browser's storage.
 void web_offer_file(const char* name, const char* bytes, int length);

@@ -54,24 +54,43 @@ void WebHost::take_keys() {
     }
 }
 
+// Only what changed goes to the page: each band of changed rows as one rectangle, from the
+// first changed cell to the last (a cell more either side, for a full-width character whose
+// other half changed), and nothing at all while nothing changes.
 void WebHost::show() {
     const Console& screen = console();
-    bool same = shown_any_ && screen.column == shown_column_ && screen.row == shown_row_ &&
-                screen.cursor_visible == shown_cursor_ &&
-                screen.function_line_visible == shown_function_line_ &&
-                std::equal(&screen.cells[0][0], &screen.cells[0][0] + SCREEN_ROWS * SCREEN_COLUMNS,
-                           &shown_[0][0]);
-    if (same) return;
-    std::copy(&screen.cells[0][0], &screen.cells[0][0] + SCREEN_ROWS * SCREEN_COLUMNS,
-              &shown_[0][0]);
-    shown_column_ = screen.column;
-    shown_row_ = screen.row;
-    shown_cursor_ = screen.cursor_visible;
-    shown_function_line_ = screen.function_line_visible;
+    int band_first = -1, left = SCREEN_COLUMNS, right = -1;
+    auto send_band = [&](int last_row) {
+        int x = std::max(0, left - 1) * CELL_WIDTH;
+        int columns = (std::min(SCREEN_COLUMNS - 1, right + 1) + 1) * CELL_WIDTH - x;
+        int y = band_first * CELL_HEIGHT;
+        web_show_rect(&image_->index[y][0], PIXEL_WIDTH, PIXEL_HEIGHT, x, y, columns,
+                      (last_row - band_first + 1) * CELL_HEIGHT, web_palette(),
+                      WEB_PALETTE_COLOURS);
+        band_first = -1;
+        left = SCREEN_COLUMNS;
+        right = -1;
+    };
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        const Cell* now = screen.cells[row];
+        const Cell* was = shown_[row];
+        int first = 0, last = SCREEN_COLUMNS - 1;
+        if (shown_any_) {
+            while (first < SCREEN_COLUMNS && now[first] == was[first]) ++first;
+            if (first == SCREEN_COLUMNS) {
+                if (band_first >= 0) send_band(row - 1);
+                continue;
+            }
+            while (now[last] == was[last]) --last;
+        }
+        std::copy(now, now + SCREEN_COLUMNS, shown_[row]);
+        render_row(screen, row + 1, *image_);
+        if (band_first < 0) band_first = row;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (band_first >= 0) send_band(SCREEN_ROWS - 1);
     shown_any_ = true;
-    render_screen(screen, *image_);
-    web_show_image(&image_->index[0][0], PIXEL_WIDTH, PIXEL_HEIGHT, web_palette(),
-                   WEB_PALETTE_COLOURS);
 }
 
 // The game writes its proof files into its folder; each new or changed one is offered.
@@ -130,16 +149,21 @@ std::int64_t WebHost::wait_live_until(std::int64_t deadline_ms) {
     }
 }
 
+// Waiting for a key with the beeper quiet, the game sleeps until the key comes (the page wakes
+// it) or the files are due to be looked at again: a prompt costs the browser next to nothing.
 void WebHost::wait_for_input() {
+    web_keys_polled(false);
     for (;;) {
         tend();
         if (!keys_.empty()) return;
-        sleep_for(WEB_SLICE_MS);
+        sleep_for(web_sound_quiet(sound_) ? WEB_FILES_MS : WEB_SLICE_MS);
     }
 }
 
-// A game that only looks at the keys between its moves still gives the browser its turns.
+// A game that only looks at the keys between its moves still gives the browser its turns. A
+// look not followed by a wait for a key is the running ball's.
 void WebHost::read_input() {
+    web_keys_polled(true);
     take_keys();
     yield_if_due();
 }

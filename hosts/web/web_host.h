@@ -58,9 +58,7 @@ class WebHost : public LiveHost {
     double last_yield_ms_ = 0;
     double last_files_ms_ = -WEB_FILES_MS;
     bool shown_any_ = false;
-    Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS];
-    int shown_column_ = 0, shown_row_ = 0;
-    bool shown_cursor_ = false, shown_function_line_ = false;
+    Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS]; // what the page's canvas shows
     std::unique_ptr<PixelImage> image_;
     std::map<std::string, std::string> files_; // what was offered, by name
     WebSound sound_;

@@ -46,15 +46,25 @@ void web_sound_pump(WebSound& sound) {
         const std::int64_t first = sound.synth.frame;
         const int count = static_cast<int>(std::min<std::int64_t>(WEB_SOUND_CHUNK, until - first));
         synth_render(sound.synth, samples, count);
+        // Silence is what the output plays where nothing came: it is not sent, and the output
+        // rests after a while of it.
+        sound.silent = std::all_of(samples, samples + count,
+                                   [](float v) { return std::fabs(v) < WEB_SOUND_SILENT; });
         // After a stall (a tab in the background) what is already past is rendered, for the
         // synth's sake, but not sent.
-        if (static_cast<double>(first + count) > playing)
+        if (!sound.silent && static_cast<double>(first + count) > playing)
             web_audio_push(samples, count, sound.origin + static_cast<double>(first));
     }
 }
 
+bool web_sound_quiet(const WebSound& sound) {
+    const SynthState& s = sound.synth;
+    return !sound.live || (sound.silent && !s.gate_on && s.tail == s.head && s.ramp_count == 0);
+}
+
 void web_sound_event(WebSound& sound, const BeeperEvent& event, double call_ms) {
     if (!sound.live) return;
+    web_audio_wake();
     SoundClock clock = output_clock(sound);
     double earliest = static_cast<double>(sound.synth.frame) + synth_lookahead(sound.synth);
     Placement placed = schedule_event(sound.schedule, clock, event, call_ms / 1000.0, earliest);

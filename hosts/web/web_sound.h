@@ -33,10 +33,17 @@ struct WebSound {
     // From the game sounding a phrase to its first frame entering the output, in ms.
     std::int64_t phrases = 0;
     double latency_min_ms = 0, latency_max_ms = 0;
+    bool silent = true; // the last chunk rendered was silence, and was not sent
 };
+
+// Below this a sample is silence: the chunks of it are not sent, and the output may rest.
+constexpr float WEB_SOUND_SILENT = 1e-5F;
 
 // Called at every wait: starts the output once the page has it, and renders ahead.
 void web_sound_pump(WebSound& sound);
+
+// Nothing sounds, and nothing is waiting to: the output has been sent silence's last chunk.
+bool web_sound_quiet(const WebSound& sound);
 
 // One beeper event, at the page's clock `call_ms` of the moment the game sounded it.
 void web_sound_event(WebSound& sound, const BeeperEvent& event, double call_ms);

@@ -1,6 +1,6 @@
 """The page in headless Chromium, played from keys, against the native q7-sim.
 
-    page_test.py PAGE_DIR BUILD_DIR WORK_DIR
+    page_test.py PAGE_DIR BUILD_DIR WORK_DIR [CHECK...]
 
 The page is served from 127.0.0.1. What it shows is its canvas's own dots, compared with the
 pictures q7-sim --png makes of the same keys; what it plays is compared with the samples of
@@ -19,6 +19,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import page_layout  # noqa: E402
 
 PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
 SIM = os.path.join(BUILD_DIR, "q7-sim")
@@ -159,13 +160,14 @@ def check_solo_round(browser, base):
 
 
 def check_browser_keys_kept(browser, base):
-    """The browser's own use of the PC's keys is prevented; Ctrl combinations stay its own."""
+    """The browser's own use of the PC's keys is prevented; Ctrl combinations stay its own, and
+    so do Tab and F6, which move the focus out of the game."""
     if not open_page(browser, base):
         return
     cases = [("F1", False, True), ("F5", False, True), ("F10", True, True),
              ("Backspace", False, True), ("Home", False, True), ("End", False, True),
-             ("PageUp", False, True), ("PageDown", False, True), ("Tab", False, True),
-             ("KeyR", False, False, True)]
+             ("PageUp", False, True), ("PageDown", False, True), ("Tab", False, False),
+             ("Tab", True, False), ("F6", False, False), ("KeyR", False, False, True)]
     for case in cases:
         code, shift, prevented = case[:3]
         ctrl = len(case) > 3
@@ -180,52 +182,59 @@ def check_browser_keys_kept(browser, base):
                                                      "was not prevented" if prevented else "was taken"))
 
 
-def check_layout(browser, base):
-    """Whole device pixels per dot, the largest that fit, centred; full screen on request."""
+def check_full_screen(browser, base):
+    """The button asks for full screen (a click is a user's gesture to the browser)."""
     if not open_page(browser, base):
         return
-    cases = [  # window width, height, device pixel ratio
-        (1500, 1000, 1), (800, 600, 2), (2000, 1400, 1.5), (500, 400, 1)]
-    for width, height, ratio in cases:
-        browser.call("Emulation.setDeviceMetricsOverride", session=True, width=width,
-                     height=height, deviceScaleFactor=ratio, mobile=False)
-        got = None
-        for _ in range(40):  # the page lays out again on its resize event
-            got = browser.evaluate(
-                "(() => { const c = document.getElementById('screen').getBoundingClientRect();"
-                " const s = document.getElementById('stage').getBoundingClientRect();"
-                " return {w: c.width, h: c.height, left: c.left - s.left, right: s.right - c.right,"
-                " top: c.top - s.top, bottom: s.bottom - c.bottom, sw: s.width, sh: s.height,"
-                " rendering: getComputedStyle(document.getElementById('screen')).imageRendering}; })()")
-            scale = got["w"] * ratio / 640
-            best = max(1, int(min(got["sw"] * ratio / 640, got["sh"] * ratio / 400)))
-            if abs(scale - round(scale)) < 1e-3 and round(scale) == best:
-                break
-            time.sleep(0.05)
-        what = "%dx%d at %gx" % (width, height, ratio)
-        scale = got["w"] * ratio / 640
-        fits = got["sw"] * ratio >= 640 and got["sh"] * ratio >= 400
-        if fits and (abs(scale - round(scale)) > 1e-3 or abs(got["h"] * ratio / 400 - scale) > 1e-3):
-            fail("%s: %.3f device pixels a dot, not a whole number" % (what, scale))
-        elif fits and round(scale) != max(1, int(min(got["sw"] * ratio / 640, got["sh"] * ratio / 400))):
-            fail("%s: %d device pixels a dot, not the largest that fits" % (what, round(scale)))
-        if not fits and (got["w"] > got["sw"] + 0.5 or got["h"] > got["sh"] + 0.5):
-            fail("%s: the screen does not fit the window" % what)
-        if abs(got["left"] - got["right"]) > 1 or abs(got["top"] - got["bottom"]) > 1:
-            fail("%s: the screen is not centred: %r" % (what, got))
-        if got["rendering"] != "pixelated":
-            fail("%s: image-rendering is %s" % (what, got["rendering"]))
-    browser.call("Emulation.clearDeviceMetricsOverride", session=True)
-
-    # The button asks for full screen (a click is a user's gesture to the browser).
-    box = browser.evaluate("(() => { const r = document.getElementById('full').getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-    for kind in ("mousePressed", "mouseReleased"):
-        browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
-                     button="left", clickCount=1)
+    click(browser, "#full")
     if not browser.wait_for("document.fullscreenElement === document.getElementById('stage')", 5):
         fail("Full screen did not put the screen on the whole display")
     browser.evaluate("document.fullscreenElement ? document.exitFullscreen() : null")
+
+
+def check_phone_round(browser, base):
+    """On a phone held upright, with the keypad on the screen only: a bet, HELP and back, the
+    ball started from the keypad and stopped by a tap on the screen; the dots q7-sim's."""
+    prompt = sim_screens("prompt", "screen\n")[0]
+    bet = sim_screens("bet", "type 7\nkey ENTER\nkey ENTER\nscreen\n")[0]
+    panic = sim_screens("panic", "type 7\nkey ENTER\nkey ENTER\nkey HELP\nscreen\n")[0]
+    page_layout.emulate(browser, 390, 844, 3, touch=True)
+    if not open_page(browser, base):
+        return
+    if not wait_for_screen(browser, prompt, "phone: the first bet prompt"):
+        return
+    small = browser.evaluate("[...document.querySelectorAll('#keypad button')].filter(b =>"
+                             " getComputedStyle(b).display !== 'none').map(b =>"
+                             " b.getBoundingClientRect()).filter(r => r.width < 44 ||"
+                             " r.height < 44).length")
+    if small:
+        fail("phone: %d keys of the keypad are smaller than a thumb (44 px)" % small)
+    # A tap on the screen while no ball runs is no key; the function keys are behind one more
+    # touch (refused at the bet prompt), and the digits come back after one.
+    page_layout.tap_screen(browser)
+    page_layout.tap_key(browser, "fn")
+    if not page_layout.tap_key(browser, "F3"):
+        fail("phone: no f·3 behind the keypad's f· key")
+    if not browser.wait_for("[...document.querySelectorAll('#keypad .digit')].every(b =>"
+                            " getComputedStyle(b).display !== 'none')", 5):
+        fail("phone: the digits did not come back after a function key")
+    for key in ("7", "Enter", "Enter"):
+        if not page_layout.tap_key(browser, key):
+            fail("phone: the keypad has no key %r" % key)
+            return
+    if not wait_for_screen(browser, bet, "phone: the start prompt after a bet on 7 from the keypad"):
+        return
+    page_layout.tap_key(browser, "End")
+    wait_for_screen(browser, panic, "phone: HELP from the keypad")
+    page_layout.tap_key(browser, "End")
+    wait_for_screen(browser, bet, "phone: HELP again")
+    page_layout.tap_key(browser, " ")
+    time.sleep(0.8)
+    page_layout.tap_screen(browser)
+    if wait_for_text(browser, "再挑戦", "phone: a tap on the screen stops the ball", 40):
+        if "結果は" not in screen_text(browser):
+            fail("phone: the spin told no result:\n" + screen_text(browser))
+    page_layout.reset(browser)
 
 
 def check_arguments(browser, base):
@@ -482,12 +491,23 @@ def check_sound(browser, base, work):
 def main():
     server, base = cdp.serve(PAGE_DIR)
     browser = cdp.Browser()
+    checks = [
+        check_solo_round, check_browser_keys_kept, check_full_screen, check_arguments,
+        check_phone_round, page_layout.check_layout, page_layout.check_notice,
+        page_layout.check_focus, check_proof_files, check_recording, check_sound,
+    ]
+    # Names given after the three folders pick the checks to run (while working on one).
+    chosen = sys.argv[4:]
     try:
-        for check in (check_solo_round, check_browser_keys_kept, check_layout, check_arguments):
-            check(browser, base)
-        check_proof_files(browser, base, WORK)
-        check_recording(browser, base, WORK)
-        check_sound(browser, base, WORK)
+        for check in checks:
+            if chosen and check.__name__ not in chosen:
+                continue
+            if check.__module__ == "page_layout":
+                check(browser, base, fail)
+            elif check in (check_proof_files, check_recording, check_sound):
+                check(browser, base, WORK)
+            else:
+                check(browser, base)
         errors = [line for line in browser.console if line.startswith("exception")]
         for line in errors:
             fail("the page threw: " + line)

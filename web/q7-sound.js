@@ -1,0 +1,194 @@
+// The beeper through the page's audio output. The host renders the samples a little ahead and
+// hands them over stamped with their first output frame; the player here plays them frame for
+// frame at the output's own clock. While the beeper is silent the host sends nothing, and after
+// a while of that the output rests (its context suspended), to wake at the next tone.
+'use strict';
+
+// Samples for the output, each chunk stamped with its first output frame; played frame for
+// frame at the output's own clock, silence where nothing came in time, what came too late
+// dropped. The same code plays in the audio worklet and, where there is none, in a script
+// processor.
+class SampleQueue {
+  constructor() { this.chunks = []; this.offset = 0; }
+  add(first, samples) { this.chunks.push({ first, samples }); }
+  // Fills `out` with the frames from `frame` on.
+  fill(out, frame) {
+    let i = 0;
+    while (i < out.length) {
+      const at = frame + i;
+      const chunk = this.chunks[0];
+      if (!chunk) break;
+      const end = chunk.first + chunk.samples.length;
+      if (end <= at) { this.chunks.shift(); continue; }
+      if (chunk.first > at) {
+        const gap = Math.min(out.length - i, chunk.first - at);
+        out.fill(0, i, i + gap);
+        i += gap;
+        continue;
+      }
+      const from = at - chunk.first;
+      const n = Math.min(out.length - i, end - at);
+      out.set(chunk.samples.subarray(from, from + n), i);
+      i += n;
+    }
+    out.fill(0, i);
+  }
+}
+
+const PLAYER_SOURCE = SampleQueue.toString() + `
+class Q7Player extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.queue = new SampleQueue();
+    for (const c of (options.processorOptions && options.processorOptions.chunks) || [])
+      this.queue.add(c.first, c.samples);
+    this.port.onmessage = (e) => this.queue.add(e.data.first, e.data.samples);
+  }
+  process(inputs, outputs) {
+    this.queue.fill(outputs[0][0], currentFrame);
+    return true;
+  }
+}
+registerProcessor('q7-player', Q7Player);
+`;
+let playerModule = null;
+function playerModuleUrl() {
+  if (!playerModule) {
+    playerModule = URL.createObjectURL(new Blob([PLAYER_SOURCE], { type: 'text/javascript' }));
+  }
+  return playerModule;
+}
+
+const SOUND_RATE = 48000;
+// Silent this long, the output rests.
+const SOUND_REST_MS = 1500;
+const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0, pushed: 0, loud: 0,
+                resting: false, restTimer: null, held: false, heldTimer: null };
+const soundLine = document.getElementById('sound');
+
+// The line says what the output really does, and changes with it.
+function tellSound() {
+  const context = sound.context;
+  let text;
+  if (!context) text = 'Sound starts at your first key or click.';
+  else if (context.state === 'running' || (sound.resting && context.state === 'suspended')) {
+    text = sound.post ? 'Sound on.' : 'Sound is starting…';
+  } else if (context.state === 'closed') text = 'Sound off: the browser closed the output.';
+  else if (sound.held) text = 'No sound: the browser holds the output (is there a sound device?).';
+  else text = 'Sound is starting…';
+  if (soundLine.textContent !== text) soundLine.textContent = text;
+}
+
+// Browsers let a page sound only from a key or a click: the output opens at the first.
+function startSound() {
+  if (ended) return;
+  if (sound.context) {
+    // A key or a click is the gesture a held output may be waiting for.
+    if (sound.context.state === 'suspended' && !sound.resting) sound.context.resume();
+    return;
+  }
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) { soundLine.textContent = 'No sound in this browser.'; return; }
+  let context;
+  try {
+    context = new Context({ sampleRate: SOUND_RATE, latencyHint: 'interactive' });
+  } catch (error) {
+    context = new Context();
+  }
+  sound.context = context;
+  context.addEventListener('statechange', () => {
+    if (context.state === 'running') { sound.held = false; clearTimeout(sound.heldTimer); }
+    tellSound();
+  });
+  const ready = (post) => {
+    sound.post = post;
+    sound.rate = context.sampleRate;
+    tellSound();
+  };
+  if (context.audioWorklet && window.isSecureContext) {
+    context.audioWorklet.addModule(playerModuleUrl()).then(() => {
+      const node = new AudioWorkletNode(context, 'q7-player', { outputChannelCount: [1] });
+      node.connect(context.destination);
+      ready((first, samples) => node.port.postMessage({ first, samples }, [samples.buffer]));
+    }).catch(() => startScriptProcessor(context, ready));
+  } else {
+    startScriptProcessor(context, ready);
+  }
+  if (context.state === 'suspended') context.resume();
+  // An output still not running after a while is held by the browser, not starting.
+  sound.heldTimer = setTimeout(() => {
+    if (context.state !== 'running' && !sound.resting) { sound.held = true; tellSound(); }
+  }, 2000);
+  tellSound();
+}
+
+function startScriptProcessor(context, ready) {
+  const queue = new SampleQueue();
+  const node = context.createScriptProcessor(1024, 0, 1);
+  node.onaudioprocess = (event) => {
+    queue.fill(event.outputBuffer.getChannelData(0),
+               Math.round(event.playbackTime * context.sampleRate));
+  };
+  node.connect(context.destination);
+  ready((first, samples) => queue.add(first, samples));
+}
+
+function audioRate() {
+  return sound.post && sound.context.state === 'running' ? sound.rate : 0;
+}
+
+// The output's frame now. Its clock moves in blocks; between them the page's clock carries
+// the estimate on, held within the block the output reports. A resting output's clock stands.
+function audioFrameNow() {
+  const now = performance.now();
+  const block = sound.context.currentTime * sound.rate;
+  let frame = sound.frame + (now - sound.atMs) * sound.rate / 1000;
+  if (sound.context.state !== 'running') frame = Math.max(block, sound.frame);
+  else if (!(frame >= block)) frame = block;
+  else if (frame > block + 128) frame = block + 128;
+  sound.frame = frame;
+  sound.atMs = now;
+  return { frame, atMs: now };
+}
+
+function restSoon() {
+  clearTimeout(sound.restTimer);
+  sound.restTimer = setTimeout(() => {
+    if (!sound.context || sound.context.state !== 'running') return;
+    sound.resting = true;
+    sound.context.suspend();
+  }, SOUND_REST_MS);
+}
+
+// The beeper sounds: a resting output wakes (the host places the note after the wake).
+function audioWake() {
+  if (!sound.context) return;
+  restSoon();
+  if (sound.resting) {
+    sound.resting = false;
+    sound.context.resume();
+  }
+}
+
+function audioPush(samples, first) {
+  if (!sound.post) return;
+  audioWake();
+  sound.pushed += samples.length;
+  if (samples.some((v) => Math.abs(v) > 0.01)) sound.loud += samples.length;
+  sound.post(Math.round(first), samples);
+}
+
+// The output for a whole tune rendered offline, through the same player: what the page plays.
+async function renderOffline(samples, rate) {
+  const context = new OfflineAudioContext(1, samples.length, rate);
+  await context.audioWorklet.addModule(playerModuleUrl());
+  const chunks = [];
+  for (let first = 0; first < samples.length; first += 512) {
+    chunks.push({ first, samples: samples.slice(first, first + 512) });
+  }
+  const node = new AudioWorkletNode(context, 'q7-player',
+                                    { outputChannelCount: [1], processorOptions: { chunks } });
+  node.connect(context.destination);
+  const rendered = await context.startRendering();
+  return rendered.getChannelData(0);
+}
