@@ -11,25 +11,40 @@
 namespace {
 
 Console the_console;
+constexpr Cell BLANK{};
+// A row of blanks, copied over the cells an erase clears.
+constexpr struct BlankRow { Cell cells[SCREEN_COLUMNS]; } BLANK_ROW{};
+
+void blank_cells(Cell* first, int count) {
+    std::memcpy(first, BLANK_ROW.cells, sizeof(Cell) * static_cast<std::size_t>(count));
+}
 
 Cell& at(int column, int row) {
     return the_console.cells[row - 1][column - 1];
 }
 
 void blank(Cell& cell) {
-    cell = Cell{};
+    cell = BLANK;
 }
 
 // Overwriting one half of a two-byte character leaves no half behind: the other half goes blank.
 void break_pair(int column, int row) {
     Cell& cell = at(column, row);
+    if (cell.part == CELL_SINGLE) return;
     if (cell.part == CELL_LEFT && column < SCREEN_COLUMNS) blank(at(column + 1, row));
     if (cell.part == CELL_RIGHT && column > 1) blank(at(column - 1, row));
 }
 
-// After cells were copied or erased by rectangle, a half whose partner is gone becomes blank.
-void repair_row(int row) {
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+// Every two-byte character on the screen stands whole, a left half followed by its right half:
+// each operation keeps it so. After the cells first..last of a row were replaced, only halves
+// inside the span, or just beside it, can have lost their partners; those become blank. The
+// scan starts at the character that holds column first - 1 and ends past column last + 1, as
+// a scan of the whole row would go there.
+void repair_span(int row, int first, int last) {
+    int column = std::max(1, first - 1);
+    if (column > 1 && column < first && at(column, row).part == CELL_RIGHT) --column;
+    const int end = std::min(SCREEN_COLUMNS, last + 1);
+    for (; column <= end; ++column) {
         Cell& cell = at(column, row);
         if (cell.part == CELL_LEFT) {
             bool whole = column < SCREEN_COLUMNS && at(column + 1, row).part == CELL_RIGHT &&
@@ -44,33 +59,21 @@ void repair_row(int row) {
     }
 }
 
+// After the cells first..last of a row were blanked, a half beside them has lost its partner
+// when that partner was inside.
+void repair_blanked_span(int row, int first, int last) {
+    if (first > 1 && at(first - 1, row).part == CELL_LEFT) blank(at(first - 1, row));
+    if (last < SCREEN_COLUMNS && at(last + 1, row).part == CELL_RIGHT) blank(at(last + 1, row));
+}
+
 void scroll_up() {
     Console& k = the_console;
     std::memmove(&k.cells[0], &k.cells[1], sizeof(k.cells[0]) * (SCREEN_ROWS - 1));
-    for (Cell& cell : k.cells[SCREEN_ROWS - 1]) blank(cell);
+    blank_cells(k.cells[SCREEN_ROWS - 1], SCREEN_COLUMNS);
 }
 
-} // namespace
-
-void console_erase(int from_column, int from_row, int to_column, int to_row) {
-    for (int row = from_row; row <= to_row; ++row) {
-        int first = row == from_row ? from_column : 1;
-        int last = row == to_row ? to_column : SCREEN_COLUMNS;
-        for (int column = first; column <= last; ++column) blank(at(column, row));
-        repair_row(row);
-    }
-}
-
-void console_line_feed() {
-    Console& k = the_console;
-    k.wrap_pending = false;
-    if (k.row < SCREEN_ROWS)
-        ++k.row;
-    else
-        scroll_up();
-}
-
-void console_put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
+// One character at the cursor: in the usual case a store or two and the cursor moved on.
+inline void put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
     Console& k = the_console;
     if (k.wrap_pending) {
         k.wrap_pending = false;
@@ -86,18 +89,23 @@ void console_put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
     cell.code = code;
     cell.colour = static_cast<std::uint8_t>(colour);
     cell.reverse = reverse;
-    break_pair(k.column, k.row);
+    Cell* here = &at(k.column, k.row);
     if (wide) {
-        break_pair(k.column + 1, k.row);
+        // The halves overwritten here take nothing with them but a character that stood
+        // across either edge.
+        if (here[0].part == CELL_RIGHT && k.column > 1) here[-1] = BLANK;
+        if (here[1].part == CELL_LEFT && k.column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
         cell.part = CELL_LEFT;
-        at(k.column, k.row) = cell;
+        here[0] = cell;
         cell.part = CELL_RIGHT;
-        at(k.column + 1, k.row) = cell;
+        here[1] = cell;
+        k.column += 2;
     } else {
+        if (here->part != CELL_SINGLE) break_pair(k.column, k.row);
         cell.part = CELL_SINGLE;
-        at(k.column, k.row) = cell;
+        here[0] = cell;
+        k.column += 1;
     }
-    k.column += wide ? 2 : 1;
     if (k.column > SCREEN_COLUMNS) {
         if (k.row < SCREEN_ROWS) {
             k.column = 1;
@@ -107,6 +115,31 @@ void console_put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
             k.wrap_pending = true;
         }
     }
+}
+
+} // namespace
+
+void console_erase(int from_column, int from_row, int to_column, int to_row) {
+    for (int row = from_row; row <= to_row; ++row) {
+        int first = row == from_row ? from_column : 1;
+        int last = row == to_row ? to_column : SCREEN_COLUMNS;
+        if (first > last) continue;
+        blank_cells(&at(first, row), last - first + 1);
+        repair_blanked_span(row, first, last);
+    }
+}
+
+void console_line_feed() {
+    Console& k = the_console;
+    k.wrap_pending = false;
+    if (k.row < SCREEN_ROWS)
+        ++k.row;
+    else
+        scroll_up();
+}
+
+void console_put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
+    put_char(code, wide, colour, reverse);
 }
 
 Console& console() {
@@ -153,12 +186,11 @@ void console_write_direct(std::string_view bytes) {
         } else if (sjis_is_lead(byte) && i + 1 < bytes.size() &&
                    sjis_is_trail(static_cast<unsigned char>(bytes[i + 1]))) {
             auto trail = static_cast<unsigned char>(bytes[++i]);
-            console_put_char(static_cast<std::uint16_t>(byte << 8 | trail), true, k.direct_colour,
-                             false);
+            put_char(static_cast<std::uint16_t>(byte << 8 | trail), true, k.direct_colour, false);
         } else {
             // Control bytes and stray lead bytes take a cell of their own; the hosts show them
             // as visible glyphs, never as what they would do to a terminal.
-            console_put_char(byte, false, k.direct_colour, false);
+            put_char(byte, false, k.direct_colour, false);
         }
     }
 }
@@ -168,9 +200,14 @@ void save_screen_block(int left, int top, int right, int bottom, ScreenBlock& bu
     right = std::clamp(right, left, SCREEN_COLUMNS);
     top = std::clamp(top, 1, SCREEN_ROWS);
     bottom = std::clamp(bottom, top, SCREEN_ROWS);
-    buffer = {left, top, right, bottom, {}};
+    buffer.left = left;
+    buffer.top = top;
+    buffer.right = right;
+    buffer.bottom = bottom;
+    buffer.cells.clear();
+    buffer.cells.reserve(static_cast<std::size_t>((right - left + 1) * (bottom - top + 1)));
     for (int row = top; row <= bottom; ++row)
-        for (int column = left; column <= right; ++column) buffer.cells.push_back(at(column, row));
+        buffer.cells.insert(buffer.cells.end(), &at(left, row), &at(right, row) + 1);
 }
 
 void restore_screen_block(int left, int top, int right, int bottom, const ScreenBlock& buffer) {
@@ -185,7 +222,9 @@ void restore_screen_block(int left, int top, int right, int bottom, const Screen
             at(column, row) =
                 buffer.cells[static_cast<std::size_t>(source_row * width + source_column)];
         }
-        repair_row(row);
+        const int first = std::max(left, 1);
+        const int last = std::min({right, SCREEN_COLUMNS, left + width - 1});
+        if (first <= last) repair_span(row, first, last);
     }
 }
 

@@ -213,6 +213,100 @@ TEST_F(ConsoleTest, DelTakesACellOnBothRoutes) {
     EXPECT_EQ(Bench::text_at(1, 1, 3), "a\u2421 ");
 }
 
+// Where the screen holds half a character: a left half without its right half after it, or a
+// right half without its left half before it. Empty when every character stands whole.
+std::string half_characters() {
+    std::string found;
+    for (int r = 1; r <= SCREEN_ROWS; ++r)
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+            const Cell& cell = cell_at(c, r);
+            const bool whole_left = c < SCREEN_COLUMNS && cell_at(c + 1, r).part == CELL_RIGHT &&
+                                    cell_at(c + 1, r).code == cell.code;
+            const bool whole_right =
+                c > 1 && cell_at(c - 1, r).part == CELL_LEFT && cell_at(c - 1, r).code == cell.code;
+            if ((cell.part == CELL_LEFT && !whole_left) ||
+                (cell.part == CELL_RIGHT && !whole_right))
+                found += " " + std::to_string(c) + "," + std::to_string(r);
+        }
+    return found;
+}
+
+// Every operation that replaces a span of cells: a full-width character cut by either end of
+// the span goes blank whole, and nothing beyond the span changes. Row 3 starts as
+// "ab◎◎◎◎cd" (the double circles in columns 3-4, 5-6, 7-8 and 9-10), rows 4-6 as six circles.
+TEST_F(ConsoleTest, ACharacterCutByTheEdgeOfAChangedSpanGoesBlankWhole) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int row;
+        std::string expected; // the row, blanks at its end taken off
+    };
+    const auto restore = [](int left, int right, int to_left, int to_right, int to_row) {
+        ScreenBlock saved;
+        save_screen_block(left, 3, right, 3, saved);
+        restore_screen_block(to_left, to_row, to_right, to_row, saved);
+    };
+    const Case cases[] = {
+        {"erase to the end from a right half", [] { print_stream("\x1b[3;6H\x1b[0K"); }, 3, "ab◎"},
+        {"erase to the end from a left half", [] { print_stream("\x1b[3;5H\x1b[0K"); }, 3, "ab◎"},
+        {"erase from the start to a left half", [] { print_stream("\x1b[3;5H\x1b[1K"); }, 3,
+         "      ◎◎cd"},
+        {"erase from the start to a right half", [] { print_stream("\x1b[3;4H\x1b[1K"); }, 3,
+         "    ◎◎◎cd"},
+        {"erase the screen from a right half: its row", [] { print_stream("\x1b[4;4H\x1b[J"); }, 4,
+         "○"},
+        {"erase the screen from a right half: the next row",
+         [] { print_stream("\x1b[4;4H\x1b[J"); }, 5, ""},
+        {"erase the screen up to a left half: its row", [] { print_stream("\x1b[5;7H\x1b[1J"); }, 5,
+         "        ○○"},
+        {"erase the screen up to a left half: the row before",
+         [] { print_stream("\x1b[5;7H\x1b[1J"); }, 4, ""},
+        {"erase the screen up to a left half: the row after",
+         [] { print_stream("\x1b[5;7H\x1b[1J"); }, 6, "○○○○○○"},
+        {"restore one-byte cells into the middle of circles", [&] { restore(1, 2, 4, 5, 6); }, 6,
+         "○ ab ○○○"},
+        {"restore one-byte cells over a whole circle", [&] { restore(1, 2, 3, 4, 6); }, 6,
+         "○ab○○○○"},
+        {"restore a block cut through a character at both ends", [&] { restore(4, 9, 2, 7, 5); }, 5,
+         "  ◎◎  ○○"},
+        {"restore a block that starts left of the screen", [&] { restore(1, 12, -2, 9, 4); }, 4,
+         " ◎◎◎cd ○"},
+        {"restore a block that runs past column 80", [&] { restore(1, 12, 76, 87, 4); }, 4,
+         "○○○○○○" + std::string(63, ' ') + "ab◎"},
+        {"a full-width character over a right half and a left half",
+         [] {
+             move_cursor(4, 6);
+             print_direct("●"_sj);
+         },
+         6, "○ ● ○○○"},
+        {"a full-width character over a whole one",
+         [] {
+             move_cursor(5, 6);
+             print_direct("●"_sj);
+         },
+         6, "○○●○○○"},
+        {"a one-byte character over a left half",
+         [] {
+             move_cursor(7, 3);
+             print_direct("z");
+         },
+         3, "ab◎◎z ◎cd"},
+    };
+    for (const Case& c : cases) {
+        bench.run([&c] {
+            move_cursor(1, 3);
+            print_direct("ab◎◎◎◎cd"_sj);
+            for (int r = 4; r <= 6; ++r) {
+                move_cursor(1, r);
+                print_direct("○○○○○○"_sj);
+            }
+            c.change();
+        });
+        EXPECT_EQ(trimmed(Bench::row(c.row)), c.expected) << c.what;
+        EXPECT_EQ(half_characters(), "") << c.what;
+    }
+}
+
 TEST_F(ConsoleTest, MoveOutsideTheScreenIsIgnored) {
     move_cursor(5, 6);
     move_cursor(81, 1);
