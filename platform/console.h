@@ -5,6 +5,7 @@
 // the one cursor. Positions are (column, row), 1-based.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,13 +70,28 @@ void set_text_color(int colour);
 void console_write_direct(std::string_view bytes);
 void console_write_stream(std::string_view bytes);
 
+// The length of a text without a conversion in it, which goes out as it is; -1 for one with.
+inline std::ptrdiff_t plain_text_length(const char* text) {
+    const char* end = text;
+    while (*end && *end != '%') ++end;
+    return *end ? -1 : end - text;
+}
+
 template <typename... Args>
 void print_direct(const char* format, const Args&... args) {
-    console_write_direct(format_text(format, {FormatArg(args)...}));
+    if constexpr (sizeof...(Args) == 0) {
+        const std::ptrdiff_t length = plain_text_length(format);
+        if (length >= 0) return console_write_direct({format, static_cast<std::size_t>(length)});
+    }
+    console_write_direct(FormattedText(format, {FormatArg(args)...}).text());
 }
 template <typename... Args>
 void print_stream(const char* format, const Args&... args) {
-    console_write_stream(format_text(format, {FormatArg(args)...}));
+    if constexpr (sizeof...(Args) == 0) {
+        const std::ptrdiff_t length = plain_text_length(format);
+        if (length >= 0) return console_write_stream({format, static_cast<std::size_t>(length)});
+    }
+    console_write_stream(FormattedText(format, {FormatArg(args)...}).text());
 }
 
 // Inclusive rectangles, 1-based.

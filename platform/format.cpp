@@ -1,7 +1,9 @@
 #include "platform/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -12,7 +14,8 @@ struct Spec {
     char conversion = 0;
 };
 
-void pad_into(std::string& out, const std::string& body, const Spec& spec, bool numeric) {
+// `body` (its sign, if any, first) padded to the width.
+void pad_into(std::string& out, std::string_view body, const Spec& spec, bool numeric) {
     int fill = spec.width - static_cast<int>(body.size());
     if (fill <= 0) {
         out += body;
@@ -22,53 +25,61 @@ void pad_into(std::string& out, const std::string& body, const Spec& spec, bool 
     } else if (spec.zero && numeric) {
         // Zeros go after a sign.
         std::size_t sign = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' '));
-        out.append(body, 0, sign);
+        out.append(body.substr(0, sign));
         out.append(static_cast<std::size_t>(fill), '0');
-        out.append(body, sign);
+        out.append(body.substr(sign));
     } else {
         out.append(static_cast<std::size_t>(fill), ' ');
         out += body;
     }
 }
 
-std::string format_integer(long long value, const Spec& spec) {
-    char digits[32];
+// A sign, zeros up to the precision and the digits, in decimal or lower-case hexadecimal; in
+// `text`, or in `long_text` for a precision beyond it.
+std::string_view format_integer(long long value, const Spec& spec, char (&text)[96],
+                                std::string& long_text) {
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
-    if (spec.conversion == 'x')
-        std::snprintf(digits, sizeof digits, "%llx", magnitude);
-    else
-        std::snprintf(digits, sizeof digits, "%llu", magnitude);
-    std::string body;
-    if (value < 0)
-        body = "-";
-    else if (spec.plus)
-        body = "+";
-    else if (spec.space)
-        body = " ";
-    std::string number = digits;
-    if (spec.precision >= 0 && static_cast<int>(number.size()) < spec.precision)
-        number.insert(0, static_cast<std::size_t>(spec.precision) - number.size(), '0');
-    return body + number;
+    char digits[32];
+    const int base = spec.conversion == 'x' ? 16 : 10;
+    const char* end = std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    const char sign = value < 0 ? '-' : (spec.plus ? '+' : (spec.space ? ' ' : 0));
+    std::size_t zeros = 0;
+    if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) > count)
+        zeros = static_cast<std::size_t>(spec.precision) - count;
+    if (1 + zeros + count > sizeof text) {
+        if (sign) long_text += sign;
+        long_text.append(zeros, '0');
+        long_text.append(digits, count);
+        return long_text;
+    }
+    std::size_t length = 0;
+    if (sign) text[length++] = sign;
+    for (std::size_t i = 0; i < zeros; ++i) text[length++] = '0';
+    for (std::size_t i = 0; i < count; ++i) text[length++] = digits[i];
+    return {text, length};
 }
 
-std::string format_real(double value, const Spec& spec) {
-    char text[400];
+std::string_view format_real(double value, const Spec& spec, char (&text)[400]) {
     int precision = spec.precision < 0 ? 6 : (spec.precision > 60 ? 60 : spec.precision);
-    std::snprintf(text, sizeof text, spec.plus ? "%+.*f" : (spec.space ? "% .*f" : "%.*f"),
-                  precision, value);
-    return text;
+    int length = std::snprintf(
+        text, sizeof text, spec.plus ? "%+.*f" : (spec.space ? "% .*f" : "%.*f"), precision, value);
+    if (length < 0) length = 0;
+    return {text, std::min(static_cast<std::size_t>(length), sizeof text - 1)};
 }
 
 } // namespace
 
-std::string format_text(const char* format, std::initializer_list<FormatArg> args) {
-    std::string out;
+void format_append(std::string& out, const char* format, std::initializer_list<FormatArg> args) {
     const FormatArg* next = args.begin();
     const FormatArg* end = args.end();
     for (const char* p = format; *p; ++p) {
         if (*p != '%') {
-            out += *p;
+            // Plain text up to the next conversion, in one piece.
+            const char* run = p;
+            while (p[1] && p[1] != '%') ++p;
+            out.append(run, static_cast<std::size_t>(p - run + 1));
             continue;
         }
         const char* start = p++;
@@ -112,13 +123,14 @@ std::string format_text(const char* format, std::initializer_list<FormatArg> arg
         switch (spec.conversion) {
         case 'c': {
             long long code = arg.kind == FormatArg::integer ? arg.i : 0;
-            pad_into(out, std::string(1, static_cast<char>(code)), spec, false);
+            const char byte = static_cast<char>(code);
+            pad_into(out, std::string_view(&byte, 1), spec, false);
             break;
         }
         case 's': {
-            std::string text = arg.kind == FormatArg::text && arg.s ? arg.s : "";
+            std::string_view text = arg.kind == FormatArg::text && arg.s ? arg.s : "";
             if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision)
-                text.resize(static_cast<std::size_t>(spec.precision));
+                text = text.substr(0, static_cast<std::size_t>(spec.precision));
             pad_into(out, text, spec, false);
             break;
         }
@@ -126,17 +138,48 @@ std::string format_text(const char* format, std::initializer_list<FormatArg> arg
             double value = arg.kind == FormatArg::real      ? arg.d
                            : arg.kind == FormatArg::integer ? static_cast<double>(arg.i)
                                                             : 0.0;
-            pad_into(out, format_real(value, spec), spec, true);
+            char text[400];
+            pad_into(out, format_real(value, spec, text), spec, true);
             break;
         }
         default: {
             long long value = arg.kind == FormatArg::integer ? arg.i
                               : arg.kind == FormatArg::real  ? static_cast<long long>(arg.d)
                                                              : 0;
-            pad_into(out, format_integer(value, spec), spec, true);
+            char text[96];
+            std::string long_text;
+            pad_into(out, format_integer(value, spec, text, long_text), spec, true);
             break;
         }
         }
     }
+}
+
+namespace {
+
+// The buffer of FormattedText, and whether a text in it is being read.
+std::string shared_text;
+bool shared_text_in_use = false;
+
+} // namespace
+
+FormattedText::FormattedText(const char* format, std::initializer_list<FormatArg> args)
+    : shared_(!shared_text_in_use) {
+    std::string& out = shared_ ? shared_text : own_;
+    if (shared_) {
+        shared_text_in_use = true;
+        shared_text.clear();
+    }
+    format_append(out, format, args);
+    text_ = out;
+}
+
+FormattedText::~FormattedText() {
+    if (shared_) shared_text_in_use = false;
+}
+
+std::string format_text(const char* format, std::initializer_list<FormatArg> args) {
+    std::string out;
+    format_append(out, format, args);
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 struct FormatArg {
     enum Kind { integer, real, text } kind;
@@ -27,3 +28,22 @@ struct FormatArg {
 };
 
 std::string format_text(const char* format, std::initializer_list<FormatArg> args);
+// The same, added to the end of `out`.
+void format_append(std::string& out, const char* format, std::initializer_list<FormatArg> args);
+
+// A formatted text for the moment: the console's prints format into one buffer kept from print
+// to print, so that printing allocates nothing once the buffer has grown. A text formatted
+// while another is still in use (a print from inside a print) gets a buffer of its own.
+class FormattedText {
+  public:
+    FormattedText(const char* format, std::initializer_list<FormatArg> args);
+    ~FormattedText();
+    FormattedText(const FormattedText&) = delete;
+    FormattedText& operator=(const FormattedText&) = delete;
+    std::string_view text() const { return text_; }
+
+  private:
+    std::string own_;
+    std::string_view text_;
+    bool shared_ = false;
+};
