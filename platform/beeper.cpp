@@ -8,6 +8,10 @@
 namespace {
 Beeper the_beeper;
 
+// The tunes ask for a few pitches over and over: the last one's divisor is kept.
+int last_hz = -1;
+int last_divisor = BEEPER_MAX_DIVISOR;
+
 void record(bool on, int hz) {
     BeeperEvent event{logical_now_ms(), on, hz, the_beeper.divisor};
     if (host().keeps_records()) the_beeper.timeline.push_back(event);
@@ -29,7 +33,11 @@ int beeper_divisor(int hz) {
 }
 
 void tone(int hz) {
-    the_beeper.divisor = beeper_divisor(hz);
+    if (hz != last_hz) {
+        last_hz = hz;
+        last_divisor = beeper_divisor(hz);
+    }
+    the_beeper.divisor = last_divisor;
     the_beeper.on = true;
     record(true, hz);
 }

@@ -47,4 +47,10 @@ struct ProgramEnd {
 [[noreturn]] void end_program(int status);
 
 void set_host(Host* host);
-Host& host();
+// The host under the PC. Nothing runs the PC without one: asking with none set aborts.
+extern Host* current_host;
+[[noreturn]] void no_host();
+inline Host& host() {
+    if (!current_host) no_host();
+    return *current_host;
+}
