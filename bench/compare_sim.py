@@ -154,7 +154,7 @@ def compare(case):
 
 def capture(build, into):
     """Runs the suite's q7-sim tests with a stand-in that keeps what q7-sim was given."""
-    real = os.path.join(build, "q7-sim")
+    real = os.path.abspath(os.path.join(build, "q7-sim"))
     kept = real + ".compared"
     os.makedirs(into, exist_ok=True)
     os.rename(real, kept)
