@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
     // Closed in the middle of the game: the programmable keys get back what they sent before,
     // as at every other end.
     if (in_window && status == WINDOW_CLOSED_STATUS) restore_key_definitions();
+    // What the game left in the window (its usage text) is read there, as in a terminal.
+    if (in_window && status != WINDOW_CLOSED_STATUS && !replay_ended) window.keep_until_key();
     // While the hosts' handlers are still in, so that an end signal now removes it too.
     scratch.remove();
     terminal.close();
@@ -197,8 +199,7 @@ int main(int argc, char** argv) {
     // The usage text stays on the normal screen, above the shell's prompt, in its colours; from
     // a window it goes to the terminal the game was started from, if there is one.
     if (in_window && !isatty(STDOUT_FILENO)) return status;
-    std::string last_screen =
-        terminal.for_terminal(render_final_text(console(), terminal.colour_mode()));
+    std::string last_screen = last_screen_for_terminal(console());
     std::fwrite(last_screen.data(), 1, last_screen.size(), stdout);
     std::fflush(stdout);
     return status;

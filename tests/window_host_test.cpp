@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "game/start.h"
+#include "hosts/live/end_signals.h"
 #include "hosts/pixels/pixels.h"
 #include "hosts/window/window_host.h"
 #include "hosts/window/window_layout.h"
@@ -182,6 +189,60 @@ TEST(WindowHost, TheGameInTheWindowIsTheRenderersPicture) {
     EXPECT_GT(window.frames_presented(), frames_before + 10); // the title's animation
     EXPECT_GE(window.first_frame_ms(), 0);
     window.close();
+}
+
+// The signal mask of each of the process's threads but this one.
+std::vector<std::pair<std::string, unsigned long long>> other_threads_masks() {
+    std::vector<std::pair<std::string, unsigned long long>> masks;
+    const std::string self = std::to_string(syscall(SYS_gettid));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string id = task.path().filename().string();
+        if (id == self) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0)
+                masks.emplace_back(id, std::stoull(line.substr(7), nullptr, 16));
+    }
+    return masks;
+}
+
+// Every end signal is the window's while it is open, and held in every thread SDL started, so
+// that an end always comes to the game's thread, where a file's write holds it off. SDL's
+// disk driver plays the sound into a file from a thread of its own.
+TEST(WindowHost, EveryEndSignalIsHandledAndHeldInSdlsThreads) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowHost window;
+    WindowOptions options;
+    std::string error;
+    const bool opened = window.open(options, error);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!opened) GTEST_SKIP() << error;
+    each_end_signal([](int sig) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL) << strsignal(sig);
+        // No second signal cuts the end short.
+        EXPECT_EQ(sigismember(&now.sa_mask, SIGTERM) + sigismember(&now.sa_mask, SIGHUP) +
+                      sigismember(&now.sa_mask, SIGRTMAX),
+                  3)
+            << strsignal(sig);
+    });
+    const auto masks = other_threads_masks();
+    EXPECT_FALSE(masks.empty()) << "no thread of SDL's to look at";
+    for (const auto& [thread, mask] : masks)
+        each_end_signal([&, thread = thread, mask = mask](int sig) {
+            const bool held = mask >> (sig - 1) & 1;
+            EXPECT_TRUE(held || sig == SIGXFSZ) << "thread " << thread << ": " << strsignal(sig);
+        });
+    window.close();
+    each_end_signal([](int sig) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << strsignal(sig);
+    });
 }
 
 TEST(WindowHost, KeysArriveAsThePcsKeys) {

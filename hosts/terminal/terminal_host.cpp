@@ -301,8 +301,12 @@ void TerminalHost::read_terminal() {
     queue_keys(decoded);
 }
 
-std::string TerminalHost::for_terminal(std::string_view utf8) const {
-    return to_terminal_codeset(codeset_, utf8);
+// A character set the game cannot show is no reason to lose the text: it goes out in UTF-8.
+std::string last_screen_for_terminal(const Console& screen) {
+    Codeset codeset = CODESET_UTF8;
+    if (!codeset_named(locale_codeset_name(), codeset)) codeset = CODESET_UTF8;
+    const ColourMode mode = colour_mode_for(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
+    return to_terminal_codeset(codeset, render_final_text(screen, mode));
 }
 
 void TerminalHost::write_text(std::string_view utf8) {

@@ -29,6 +29,11 @@
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_modes.h"
 
+// The screen the game left, for the terminal the program was started from, whether the game
+// was played in it or in a window: in the locale's character set, in the colours its TERM
+// takes.
+std::string last_screen_for_terminal(const Console& screen);
+
 class TerminalHost : public LiveHost {
   public:
     TerminalHost();
@@ -37,8 +42,6 @@ class TerminalHost : public LiveHost {
     bool open(std::string& error);
     // The terminal as it was before `open`. Safe to call twice.
     void close();
-    // Text of the renderer (UTF-8) in the terminal's character set.
-    std::string for_terminal(std::string_view utf8) const;
 
     std::int64_t now_ms() override;
     std::time_t calendar_now() override;
@@ -47,9 +50,6 @@ class TerminalHost : public LiveHost {
     // The end signals wait while a file is being written, and take effect as soon as it is.
     void file_write_begins() override;
     void file_write_ends() override;
-
-    // The colours the terminal is drawn in, for what is printed after the game.
-    ColourMode colour_mode() const { return shown_.mode; }
 
     // For recording and replay: the keys one at a time, each when the caller decides, and
     // waits that leave the game's clock to the caller.

@@ -10,6 +10,7 @@
 
 #include "hosts/live/end_signals.h"
 #include "hosts/sound/sound_device.h"
+#include "hosts/window/window_desktop.h"
 #include "hosts/window/window_layout.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -79,6 +80,10 @@ bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
         return false;
     }
     video_ = true;
+    if (!video_driver_shows(error)) {
+        close();
+        return false;
+    }
 
     SDL_Rect desktop{0, 0, PIXEL_WIDTH, PIXEL_HEIGHT};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
@@ -100,6 +105,7 @@ bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
     software_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
     SDL_SetWindowMinimumSize(window_, PIXEL_WIDTH / 4, PIXEL_HEIGHT / 4);
+    set_game_icon(window_);
     SDL_StartTextInput();
     argb_.resize(static_cast<std::size_t>(PIXEL_WIDTH) * PIXEL_HEIGHT);
 
@@ -248,8 +254,7 @@ bool WindowHost::present_band(const ScreenPlace& place, int first_row, int last_
 }
 
 void WindowHost::toggle_full_screen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ::toggle_full_screen(window_, full_screen_);
     repaint_ = true;
 }
 
@@ -326,4 +331,36 @@ void WindowHost::wait_for_input() {
 
 void WindowHost::read_input() {
     pump_events(0);
+}
+
+namespace {
+
+// Whether the screen holds anything but blanks.
+bool screen_written() {
+    const Cell* cells = &console().cells[0][0];
+    return std::any_of(cells, cells + SCREEN_ROWS * SCREEN_COLUMNS,
+                       [](const Cell& cell) { return cell.code != ' ' || cell.reverse; });
+}
+
+} // namespace
+
+void WindowHost::keep_until_key() {
+    if (!texture_ || !screen_written()) return;
+    repaint_ = true;
+    show();
+    for (;;) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, LONGEST_EVENT_WAIT_MS)) continue;
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN: return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+            repaint_ = true;
+            break;
+        default: break;
+        }
+        show();
+    }
 }

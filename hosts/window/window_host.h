@@ -20,6 +20,7 @@
 
 #include "hosts/live/live_host.h"
 #include "hosts/pixels/pixels.h"
+#include "hosts/window/window_desktop.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_layout.h"
 
@@ -61,6 +62,9 @@ class WindowHost : public LiveHost {
     std::int64_t first_frame_ms() const { return first_frame_ms_; }
     // Draws what is due now, as a wait would, without waiting.
     void show();
+    // After the game's end: what it left on the screen (the usage text) stays until a key, a
+    // click or the window's close. A blank screen goes at once.
+    void keep_until_key();
 
   private:
     bool open_held(const WindowOptions& options, std::string& error);
@@ -76,6 +80,7 @@ class WindowHost : public LiveHost {
     SDL_Texture* texture_ = nullptr;
     bool software_ = false; // SDL's software renderer, which draws into the window's surface
     ScreenPlace placed_{0, 0, 0, 0}; // where the last whole frame put the picture
+    FullScreen full_screen_;
     bool video_ = false;
     bool sound_ = false;
     bool open_ = false;

@@ -419,8 +419,65 @@ def raw_keys_refused():
         fail("the terminal's settings changed")
 
 
+def window_last_screen():
+    """q7 --window started from a terminal: the screen the game leaves (the usage text) is
+    printed to that terminal afterwards in the locale's codeset and in the colours its TERM
+    takes, as when the game is played in the terminal itself."""
+    for tool in ["Xvfb", "xdotool", "localedef"]:
+        if subprocess.run(["sh", "-c", "command -v " + tool], capture_output=True).returncode:
+            print(f"SKIP: {tool} is not installed")
+            sys.exit(0)
+    folder = tempfile.mkdtemp()
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                             "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    game = None
+    try:
+        display = os.read(read_end, 64).decode().strip()
+        locales = make_locales(folder)
+        if "EUC-JP" not in locales:
+            print("SKIP: no EUC-JP locale could be made (localedef, locales)")
+            sys.exit(0)
+        env = {"LOCPATH": folder, "LANG": locales["EUC-JP"], "LC_ALL": "", "LC_CTYPE": "",
+               "DISPLAY": ":" + display, "SDL_AUDIODRIVER": "dummy", "TERM": "linux"}
+        game = Game(args=["--window", "?"], env=env)
+        found = subprocess.run(["timeout", "20", "xdotool", "search", "--sync", "--name", "^Q7$"],
+                               capture_output=True, text=True, env={**os.environ, **env})
+        window = found.stdout.split()[:1]
+        if not window:
+            fail("no window called Q7")
+        # The window stays with the usage text until a key: one a second, until it goes.
+        for _ in range(20):
+            subprocess.run(["xdotool", "windowfocus", "--sync", window[0]],
+                           env={**os.environ, **env}, stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "space"],
+                           env={**os.environ, **env}, stderr=subprocess.DEVNULL)
+            if game.status(1) is not None:
+                break
+        if game.status(1) != 1:
+            fail("the usage text's window did not end the game with status 1 at a key")
+        game.read(0.5)
+        # Each glyph is placed on its own (its width may be in doubt): looked for one by one.
+        for glyph in "コマンドラインから":
+            if glyph.encode("euc_jp") not in game.out:
+                fail(f"the usage text is not in EUC-JP: {glyph} is missing")
+            if glyph.encode() in game.out:
+                fail(f"the usage text came in UTF-8: {glyph}")
+        if b"38;5;" in game.out or b"48;5;" in game.out:
+            fail("256 colours for TERM=linux")
+    finally:
+        if game:
+            game.end()
+        xvfb.kill()
+        xvfb.wait()
+        os.close(read_end)
+        subprocess.run(["rm", "-rf", folder])
+
+
 CASES = {"flood": flood, "stalled": stalled, "no_controlling_terminal": no_controlling_terminal,
-         "codesets": codesets, "raw_keys_refused": raw_keys_refused}
+         "codesets": codesets, "raw_keys_refused": raw_keys_refused,
+         "window_last_screen": window_last_screen}
 
 if __name__ == "__main__":
     if not os.access(q7, os.X_OK):

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # q7 --replay works in a folder of its own under TMPDIR, so that the proof file the replayed
-# game writes never touches the player's. Ended by SIGHUP or SIGTERM at the title or after the
-# proof is written, or by its terminal closed, it leaves TMPDIR as it found it; with the status
+# game writes never touches the player's. Ended by SIGHUP, SIGTERM, SIGUSR1 or SIGALRM at the
+# title or after the proof is written, or by its terminal closed, it leaves TMPDIR as it found
+# it; with the status
 # a shell expects and the terminal given back where a shell is left to see them. The window
-# (under SDL's offscreen driver) does the same.
+# (under SDL's offscreen driver) does the same; the same list of signals ends both.
 source "$(dirname "$0")/terminal_lib.bash" "$@"
 sim=$build/q7-sim
 [ -x "$sim" ] || { echo "SKIP: $sim is not built"; exit 0; }
@@ -56,7 +57,7 @@ to_moment() {
 speed_for() { [ "$1" = title ] && echo 1 || echo 8; }
 
 # --- The terminal: a signal sent, or the terminal closed under the replay.
-for row in "title HUP" "title TERM" "goal HUP" "goal TERM" "goal closed"; do
+for row in "title HUP" "title TERM" "title USR1" "title ALRM" "goal HUP" "goal TERM" "goal closed"; do
     set -- $row
     what="$2 at the $1"
     shell 80 25
@@ -77,25 +78,29 @@ for row in "title HUP" "title TERM" "goal HUP" "goal TERM" "goal closed"; do
     [ -z "$(left_in_scratch)" ] || fail "$what: left in TMPDIR: $(find "$scratch")"
 done
 
-# --- The window, where SDL can draw off screen.
-for sig in HUP TERM; do
-    what="the window, $sig after the proof"
-    (cd "$work" && exec "$q7" --window --replay "$recording" --speed 8 </dev/null \
-        >"$work/window_out" 2>"$work/window_err") &
+# --- The window, drawn off screen by SDL's driver for it (asked for by name), with the same
+# signals, and one sent a moment after the start, while SDL starts.
+for row in "start TERM" "title USR1" "title ALRM" "goal HUP" "goal TERM"; do
+    set -- $row
+    what="the window, $2 at the $1"
+    (cd "$work" && SDL_VIDEODRIVER=offscreen exec "$q7" --window --replay "$recording" \
+        --speed "$(speed_for "$1")" </dev/null >"$work/window_out" 2>"$work/window_err") &
     window_pid=$!
-    if ! wait_for_proof; then
-        grep -q "cannot open a window" "$work/window_err" && {
-            echo "(SDL cannot draw off screen here: the window is not tried)"
-            window_pid=
-            break
-        }
-        fail "$what: no proof file: $(cat "$work/window_err")"
-    fi
-    kill -"$sig" "$window_pid"
+    case $1 in
+    start) sleep 0.02 ;;
+    title)
+        for ((i = 0; i < 400; i++)); do
+            compgen -G "$scratch/q7-replay-*" >/dev/null && break
+            sleep 0.05
+        done
+        sleep 1 ;;
+    goal) wait_for_proof || fail "$what: no proof file: $(cat "$work/window_err")" ;;
+    esac
+    kill -"$2" "$window_pid"
     wait "$window_pid"
     status=$?
     window_pid=
-    [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "$what: exit status $status"
+    [ "$status" = $((128 + $(kill -l "$2"))) ] || fail "$what: exit status $status"
     [ -z "$(left_in_scratch)" ] || fail "$what: left in TMPDIR: $(find "$scratch")"
 done
 echo "PASS"

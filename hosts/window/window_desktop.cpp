@@ -1,0 +1,86 @@
+#include "hosts/window/window_desktop.h"
+
+#include <SDL_syswm.h>
+
+#include <cstring>
+
+#include "hosts/window/window_icon.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(Q7_NO_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+bool asked_for(const char* driver) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && SDL_strcasecmp(asked, driver) == 0;
+}
+
+// An X server with no window manager: nobody answers a request for full screen.
+bool bare_x_server(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(Q7_NO_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* value = nullptr;
+    const int read = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &items, &left, &value);
+    const bool found = read == Success && type == XA_WINDOW && items == 1;
+    if (value) XFree(value);
+    return !found;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+} // namespace
+
+bool video_driver_shows(std::string& error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* nowhere : {"offscreen", "dummy"}) {
+        if (!driver || std::strcmp(driver, nowhere) != 0 || asked_for(nowhere)) continue;
+        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    return true;
+}
+
+void set_game_icon(SDL_Window* window) {
+    // The bytes are only read: SDL copies them into the window's property.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(WINDOW_ICON_RGBA), WINDOW_ICON_WIDTH, WINDOW_ICON_HEIGHT, 32,
+        WINDOW_ICON_WIDTH * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return; // a window without its icon is still the game
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void toggle_full_screen(SDL_Window* window, FullScreen& state) {
+    if (state.own) {
+        state.own = false;
+        SDL_SetWindowSize(window, state.before.w, state.before.h);
+        SDL_SetWindowPosition(window, state.before.x, state.before.y);
+        return;
+    }
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full || !bare_x_server(window)) {
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_Rect display{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) return;
+    SDL_GetWindowPosition(window, &state.before.x, &state.before.y);
+    SDL_GetWindowSize(window, &state.before.w, &state.before.h);
+    state.own = true;
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+}

@@ -1,0 +1,26 @@
+// What the window asks of the desktop beyond drawing: a video driver that shows something, the
+// game's icon, and full screen where no window manager is there to make it.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+// SDL falls back to video drivers that draw nowhere (offscreen, dummy) where there is no
+// display: a game nobody sees, for ever. Those are taken only when SDL_VIDEODRIVER names them.
+// False, with the message, when the driver SDL chose is one of them.
+bool video_driver_shows(std::string& error);
+
+// The icon the desktop's launcher shows, for the task list and the window's title bar.
+void set_game_icon(SDL_Window* window);
+
+// The window as it was before it went full screen by the game's own hand.
+struct FullScreen {
+    bool own = false; // full screen made by the game: no window manager would
+    SDL_Rect before{0, 0, 0, 0};
+};
+
+// F11: full screen, or back. A window manager makes full screen; where there is none (a bare X
+// server) SDL believes the window full screen while it keeps its size, so the game sizes it to
+// the display itself.
+void toggle_full_screen(SDL_Window* window, FullScreen& state);
