@@ -101,9 +101,26 @@ window.q7 = {
   renderOffline,
 };
 
+// The page cannot start where the browser refuses it (WebAssembly from file://, say): it says
+// so in one line rather than leave a black screen.
+function cannotStart(why) {
+  if (game || ended) return;
+  ended = true;
+  console.error('The game could not start: ' + why);
+  showNotice([location.protocol === 'file:'
+    ? 'This browser loads no WebAssembly from a file (file://), so the game cannot start: ' +
+      'serve the folder (scripts/web --serve) or open the page in Firefox.'
+    : 'The game could not start: ' + why + '.'], true);
+}
+
+// Kept by the browser for play with no network, and installable as an app.
+if ('serviceWorker' in navigator && window.isSecureContext && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('q7-offline.js').catch(() => {});
+}
+
 listProofs();
 layout();
-createQ7({ page }).then((module) => {
+createQ7({ page, onAbort: (what) => cannotStart(String(what)) }).then((module) => {
   game = module;
   module.callMain(window.q7.arguments);
-});
+}, (error) => cannotStart(String(error && error.message || error)));

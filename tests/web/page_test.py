@@ -182,6 +182,53 @@ def check_browser_keys_kept(browser, base):
                                                      "was not prevented" if prevented else "was taken"))
 
 
+def check_offline(browser, page_dir):
+    """The page installs as an app (Chromium's own check), has its icon, and once loaded plays
+    again with its server gone."""
+    server, base = cdp.serve(page_dir)
+    try:
+        if not open_page(browser, base):
+            return
+        if not browser.wait_for("navigator.serviceWorker.controller !== null ||"
+                                " (navigator.serviceWorker.ready.then(() => location.reload()), false)",
+                                20):
+            fail("offline: the service worker never took the page")
+            return
+        open_page(browser, base)
+        errors = browser.call("Page.getInstallabilityErrors", session=True)
+        if errors.get("installabilityErrors"):
+            fail("offline: Chromium finds the page not installable: %r"
+                 % errors["installabilityErrors"])
+        manifest = browser.call("Page.getAppManifest", session=True)
+        if manifest.get("errors"):
+            fail("offline: the manifest has errors: %r" % manifest["errors"])
+        icon = browser.evaluate("fetch(document.querySelector('link[rel=icon]').href)"
+                                ".then(r => r.ok && r.headers.get('content-type'))")
+        if icon != "image/png":
+            fail("offline: the page's icon does not load: %r" % icon)
+    finally:
+        server.shutdown()
+        server.server_close()
+    # No server: the reload comes from what the browser kept.
+    if not open_page(browser, base):
+        fail("offline: with the network cut the page no longer loads")
+        return
+    prompt, typed = sim_screens("offline", "screen\ntype 7\nscreen\n")[:2]
+    if wait_for_screen(browser, prompt, "offline: the first bet prompt with the network cut"):
+        type_digits(browser, "7")
+        wait_for_screen(browser, typed, "offline: a bet typed with the network cut")
+
+
+def check_file_url(browser, page_dir):
+    """Opened from file://, where Chromium loads no WebAssembly, the page says so in one line."""
+    browser.open("file://" + os.path.abspath(page_dir) + "/index.html")
+    said = "document.getElementById('notice-text').textContent"
+    if not browser.wait_for("!document.getElementById('notice').hidden && %s.includes('file')"
+                            % said, 20):
+        fail("file://: the page says nothing of why it does not start: %r"
+             % browser.evaluate("document.body ? %s : null" % said))
+
+
 def check_full_screen(browser, base):
     """The button asks for full screen (a click is a user's gesture to the browser)."""
     if not open_page(browser, base):
@@ -506,6 +553,8 @@ def main():
                 check(browser, base, fail)
             elif check in (check_proof_files, check_recording, check_sound):
                 check(browser, base, WORK)
+            elif check in (check_offline, check_file_url):
+                check(browser, PAGE_DIR)
             else:
                 check(browser, base)
         errors = [line for line in browser.console if line.startswith("exception")]
