@@ -43,6 +43,8 @@ function layout() {
   const ratio = window.devicePixelRatio || 1;
   const side = keypadShown() && window.innerWidth > window.innerHeight;
   document.body.classList.toggle('side', side);
+  // Measured with the screen out of the way, so that no scroll bar it caused takes its room.
+  canvas.style.width = canvas.style.height = '0';
   const place = () => {
     const width = stage.clientWidth, height = stage.clientHeight;
     const scale = screenScale(width, height, ratio, canvas.width, canvas.height);

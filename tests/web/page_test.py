@@ -20,6 +20,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import page_layout  # noqa: E402
+from sim_screens import differing_dots, screens as sim_screens_of  # noqa: E402
 
 PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
 SIM = os.path.join(BUILD_DIR, "q7-sim")
@@ -35,25 +36,7 @@ def fail(what):
 
 def sim_screens(name, script, args=(), clock=None):
     """The RGBA bytes of every screen q7-sim --png prints for `script`, in order."""
-    folder = os.path.join(WORK, "sim-" + name)
-    os.makedirs(folder, exist_ok=True)
-    command = [SIM, "--png", folder]
-    if clock:
-        command += ["--clock", clock]
-    subprocess.run(command + ["--"] + list(args), input=script.encode(), cwd=folder,
-                   stdout=subprocess.DEVNULL, check=False)
-
-    def order(file):
-        m = re.match(r"screen-(\d+)(?:-(\d+))?\.png$", file)
-        return (int(m.group(1)), int(m.group(2) or 1))
-
-    files = sorted((f for f in os.listdir(folder) if f.endswith(".png")), key=order)
-    screens = []
-    for file in files:
-        with open(os.path.join(folder, file), "rb") as f:
-            width, height, rows = cdp.png_rgb(f.read())
-        screens.append(bytes(b for row in rows for (r, g, bl) in row for b in (r, g, bl, 255)))
-    return screens
+    return sim_screens_of(SIM, WORK, name, script, args, clock)
 
 
 def wav_samples(path):
@@ -73,12 +56,6 @@ def wav_samples(path):
 
 def canvas(browser):
     return base64.b64decode(browser.evaluate("window.q7.canvasDots()"))
-
-
-def differing_dots(a, b):
-    if len(a) != len(b):
-        return -1
-    return sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
 
 
 def wait_for_screen(browser, expected, what, seconds=30):
