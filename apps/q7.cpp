@@ -123,7 +123,12 @@ int main(int argc, char** argv) {
         const ScriptSetup& setup = recording_file.setup();
         recording_file.feed(*replay);
         replay->set_calendar_start(setup.clock);
-        if (setup.has_offset) use_utc_offset(setup.offset_s);
+        // Local time read by the rules the game was played under, wherever this is.
+        if (setup.has_offset && !use_recorded_zone(setup.zone, setup.clock, setup.offset_s))
+            std::fprintf(stderr,
+                         "q7: the time zone %s is not known here: the replay reads local time "
+                         "at the recording's offset throughout\n",
+                         setup.zone.c_str());
         options.game_arguments = setup.args;
     } else {
         // Names come in the locale's character set, as the terminal's keys do.

@@ -135,7 +135,12 @@ int replay_proofs(int argc, char** argv) {
     host.set_keep_records(false);
     recording_file.feed(host);
     host.set_calendar_start(setup.clock);
-    if (setup.has_offset) use_utc_offset(setup.offset_s);
+    // Local time read by the rules the game was played under, wherever this is.
+    if (setup.has_offset && !use_recorded_zone(setup.zone, setup.clock, setup.offset_s))
+        std::fprintf(stderr,
+                     "q7-proof: the time zone %s is not known here: the replay reads local time "
+                     "at the recording's offset throughout\n",
+                     setup.zone.c_str());
 
     // The proofs are read before the game runs, from where they were named.
     std::vector<std::string> proofs(static_cast<std::size_t>(argc - 3));

@@ -276,7 +276,12 @@ int main(int argc, char** argv) {
             return bad_input(where + " sets its own clock: leave out --clock", false);
         start = setup.clock;
         host.set_calendar_start(start);
-        if (setup.has_offset) use_utc_offset(setup.offset_s);
+        // Local time read by the rules the game was played under, wherever this is.
+        if (setup.has_offset && !use_recorded_zone(setup.zone, setup.clock, setup.offset_s))
+            std::fprintf(stderr,
+                         "q7-sim: the time zone %s is not known here: the replay reads local time "
+                         "at the recording's offset throughout\n",
+                         setup.zone.c_str());
     }
     if (setup.has_args) {
         if (!options.game_arguments.empty())

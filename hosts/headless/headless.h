@@ -101,15 +101,30 @@ class HeadlessHost : public Host {
 
 // Local calendar time from "YYYY-MM-DD HH:MM:SS"; false when the text is not such a time.
 bool parse_calendar(std::string_view text, std::time_t& result);
-// The same with an optional "+HHMM" or "-HHMM" after it: the time is then read in that offset
-// from UTC, whatever this machine's time zone, and `offset_s` (east of UTC) is set.
+// The same with an optional "+HHMM" or "-HHMM" ("+HHMMSS" for an offset with seconds) after it:
+// the time is then read in that offset from UTC, whatever this machine's time zone, and
+// `offset_s` (east of UTC) is set. After the offset may come the name of the time zone whose
+// rules gave it, into `zone` if given (a name that is not a plain one is refused).
 bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has_offset,
-                           int& offset_s);
-// "YYYY-MM-DD HH:MM:SS +HHMM": the local time of `when` and its offset from UTC.
+                           int& offset_s, std::string* zone = nullptr);
+// "YYYY-MM-DD HH:MM:SS +HHMM ZONE": the local time of `when`, its exact offset from UTC, and
+// the name of the time zone this process reads local time in, where it is known.
 std::string calendar_text(std::time_t when);
+// The name of the time-zone rules this process reads local time by: TZ's (a zone's name or a
+// POSIX rule), or the system's zone (/etc/localtime, /etc/timezone); empty when not known or
+// not a plain name.
+std::string local_zone_name();
+// A zone's name fit to be taken from a file and handed to the C library: letters, digits and
+// "_+-/.,:<>", at most ZONE_NAME_MAX bytes, no path from the root and no "..".
+constexpr std::size_t ZONE_NAME_MAX = 64;
+bool safe_zone_name(std::string_view name);
 // From here on this process reads local time at a fixed offset from UTC (east), as the
 // machine did where a recording was made, so that its dates come out the same.
 void use_utc_offset(int offset_s);
+// From here on this process reads local time by the rules of the zone `zone`, summer time
+// and all, when this machine knows that zone (it gives `offset_s` at `when`); otherwise, or
+// without a name, at the fixed offset. False when a zone was named but is not known here.
+bool use_recorded_zone(const std::string& zone, std::time_t when, int offset_s);
 
 // A script's wait line holds at most a day; a longer pause takes several.
 constexpr std::int64_t WAIT_LINE_MAX_MS = 86'400'000;
@@ -123,6 +138,7 @@ struct ScriptSetup {
     std::time_t clock = 0;
     bool has_offset = false;
     int offset_s = 0; // east of UTC
+    std::string zone; // the time zone's name, where the recording knew it
     bool has_args = false;
     std::vector<std::string> args; // the game's arguments, UTF-8 as written
 };
@@ -138,7 +154,8 @@ constexpr std::string_view RECORDING_MARK = "# recorded by q7 ";
 //   wait MS    the next key arrives MS virtual milliseconds after the one before was taken
 //   screen     show the screen just before the game takes the next key (or at the end)
 // and, before the first of those, at most once each:
-//   clock YYYY-MM-DD HH:MM:SS [+HHMM]   the calendar at the start (with its offset from UTC)
+//   clock YYYY-MM-DD HH:MM:SS [+HHMM[SS] [ZONE]]   the calendar at the start, with its offset
+//              from UTC and the name of the time zone whose rules the game's clock follows
 //   args WORD...   the game's arguments; a word with a blank, a quote, a backslash or a control
 //                  character is written in double quotes, with \" \\ and \xNN inside
 // A recording begins with the line RECORDING_MARK VERSION, ends every line with a line feed and

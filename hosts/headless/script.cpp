@@ -260,8 +260,9 @@ bool ScriptLines::line(std::string_view line, bool cut, const std::function<void
         if (keys_begun_) return fail(std::string(word) + " belongs before the first key");
         if (word == "clock") {
             if (found_.has_clock) return fail("a second clock");
-            if (!parse_calendar_offset(rest, found_.clock, found_.has_offset, found_.offset_s))
-                return fail("clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM'");
+            if (!parse_calendar_offset(rest, found_.clock, found_.has_offset, found_.offset_s,
+                                       &found_.zone))
+                return fail("clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM' and a zone");
             found_.has_clock = true;
         } else {
             if (found_.has_args) return fail("a second args line");
