@@ -37,6 +37,7 @@ bool read_bounded(const std::string& path, std::size_t limit, std::string& bytes
 // later award of the same goal replaces a file, and the proof asked about may be the earlier one.
 struct Written {
     std::string name, bytes;
+    std::int64_t at_ms; // the game's time when it was written
 };
 struct FolderWatch {
     std::filesystem::path folder;
@@ -49,7 +50,7 @@ struct FolderWatch {
     std::vector<Seen> seen;
     std::vector<Written> written;
 
-    void look() {
+    void look(std::int64_t now_ms) {
         std::error_code code;
         for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
             std::string name = entry.path().filename().string();
@@ -73,7 +74,7 @@ struct FolderWatch {
             if (!read_bounded(entry.path().string(), PROOF_MAX_BYTES, bytes, why)) continue;
             bool have = false;
             for (const Written& w : written) have = have || (w.name == name && w.bytes == bytes);
-            if (!have) written.push_back({name, bytes});
+            if (!have) written.push_back({name, bytes, now_ms});
         }
     }
 };
@@ -82,24 +83,16 @@ struct FolderWatch {
 class WatchingHost : public HeadlessHost {
   public:
     explicit WatchingHost(FolderWatch& watch) : HeadlessHost(0), watch_(watch) {}
-    void file_write_ends() override { watch_.look(); }
+    void file_write_ends() override { watch_.look(now_ms()); }
 
   private:
     FolderWatch& watch_;
 };
 
-// The game's time of a proof's moment, from the clock the recording starts at.
-std::string game_time(const ProofMoment& m, std::time_t start) {
-    std::tm fields{};
-    fields.tm_year = m.year - 1900;
-    fields.tm_mon = m.month - 1;
-    fields.tm_mday = m.day;
-    fields.tm_hour = m.hour;
-    fields.tm_min = m.minute;
-    fields.tm_sec = m.second;
-    fields.tm_isdst = -1;
-    long long seconds = static_cast<long long>(std::mktime(&fields) - start);
-    if (seconds < 0) seconds = 0;
+// The game's time of a proof: when the game wrote it. (Its local time could be any of two
+// moments in the hour that a zone's clocks are set back.)
+std::string game_time(std::int64_t ms) {
+    const long long seconds = ms / 1000;
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
@@ -108,7 +101,7 @@ std::string game_time(const ProofMoment& m, std::time_t start) {
 
 // A file name as a person reads it: no control character reaches the terminal.
 std::string shown(const std::string& name) {
-    return printable(name, name.size());
+    return printable(name, std::string::npos);
 }
 
 } // namespace
@@ -165,7 +158,7 @@ int replay_proofs(int argc, char** argv) {
         for (const std::string& argument : setup.args) arguments.push_back(utf8_to_sjis(argument));
         run_headless(host, [&arguments] { program_start(arguments); });
         set_host(nullptr);
-        watch.look();
+        watch.look(host.now_ms());
         replayed = true;
     }
     std::filesystem::current_path(before, code);
@@ -195,9 +188,8 @@ int replay_proofs(int argc, char** argv) {
             std::printf("%s: NOT reached by this recording\n", name.c_str());
             continue;
         }
-        ProofReading reading = check_proof(match->bytes, match->name);
         std::printf("%s: reached by play in %s at %s of the game\n", name.c_str(),
-                    shown(recording).c_str(), game_time(reading.moment, setup.clock).c_str());
+                    shown(recording).c_str(), game_time(match->at_ms).c_str());
     }
     return all ? 0 : STATUS_NOT_REACHED;
 }
