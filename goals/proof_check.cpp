@@ -9,6 +9,7 @@
 #include "goals/goals.h"
 #include "platform/format.h"
 #include "platform/sjis.h"
+#include "platform/sjis_literal.h"
 
 namespace {
 
@@ -167,12 +168,20 @@ std::string moment_text(const ProofMoment& m) {
                        {m.year, m.month, m.day, m.hour, m.minute, m.second});
 }
 
-// Shown text never carries a control character to the terminal that shows it.
+// Shown text never carries a control character to the terminal that shows it: C0, DEL, C1,
+// nor a byte of no UTF-8 character (which an 8-bit terminal could take for C1).
 std::string without_controls(std::string_view text) {
     std::string shown;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = utf8_decode_one(text, at);
+        const bool control = c.ch < 0x20 || c.ch == 0x7F || (c.ch >= 0x80 && c.ch < 0xA0);
+        if (!c.valid || control) {
+            shown += '?';
+            at += c.valid ? c.length : 1;
+            continue;
+        }
+        shown.append(text.substr(at, c.length));
+        at += c.length;
     }
     return shown;
 }

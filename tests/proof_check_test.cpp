@@ -123,6 +123,11 @@ TEST(ProofCheck, ANameNeverReachesTheTerminalAsControlBytes) {
     const ProofReading r = check_proof(file_bytes(file), file);
     EXPECT_TRUE(r.genuine) << r.why;
     EXPECT_EQ(describe_proof(file, r), "p6_8mclr.txt: genuine, 8M 2024-05-06 07:08:09 ?[2J");
+    // A file's name in UTF-8 with C1's CSI, and one with a byte an 8-bit terminal takes for it.
+    ProofReading refused;
+    refused.why = "cannot be read";
+    EXPECT_EQ(describe_proof("a\xc2\x9b" "2Jb\x9b" "2J\xffé.txt", refused),
+              "a?2Jb?2J?é.txt: NOT genuine: cannot be read");
 }
 
 struct ToolRun {
