@@ -17,7 +17,7 @@ std::string printable(std::string_view bytes, std::size_t max) {
     std::string out;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (at >= max) {
+        if (out.size() >= max) {
             out += "...";
             break;
         }

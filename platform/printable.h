@@ -10,5 +10,5 @@ constexpr std::size_t PRINTABLE_QUOTE_MAX = 120;
 
 // `bytes` as they read in UTF-8, with every byte that could steer a terminal written out
 // instead: control characters (C0, DEL, C1) and bytes of no UTF-8 character as \xNN, the
-// backslash as \\. Past `max` bytes of `bytes` the rest is left out and "..." ends the text.
+// backslash as \\. Once the text holds `max` bytes the rest is left out and "..." ends it.
 std::string printable(std::string_view bytes, std::size_t max = PRINTABLE_QUOTE_MAX);

@@ -1,0 +1,117 @@
+// libFuzzer target: the reader of scripts and recordings, fed any bytes. Whatever comes in, a
+// message quotes nothing that could steer a terminal, a script read whole and one read from
+// its file as the game goes give the same keys, and every key and argument written back as a
+// script line reads back as itself.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless.h"
+#include "hosts/headless/script_reader.h"
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+#include "platform/sjis_literal.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+// Nothing a terminal would take as a control: C0, DEL, C1 or bytes of no UTF-8 character.
+bool fit_for_a_terminal(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = utf8_decode_one(text, at);
+        if (!c.valid || c.ch < 0x20 || c.ch == 0x7F || (c.ch >= 0x80 && c.ch < 0xA0)) return false;
+        at += c.length;
+    }
+    return true;
+}
+
+bool same_key(const ScriptKey& a, const ScriptKey& b) {
+    return a.bytes == b.bytes && a.pc_key == b.pc_key && a.wait_ms == b.wait_ms &&
+           a.screen_before == b.screen_before;
+}
+
+// Every key the host hands over, as the game would take them.
+std::vector<ScriptKey> keys_handed_over(HeadlessHost& host) {
+    std::vector<ScriptKey> keys;
+    host.on_deliver = [&keys](const ScriptKey& key) { keys.push_back(key); };
+    pc_reset();
+    set_host(&host);
+    try {
+        for (;;) {
+            host.wait_for_key();
+            keyboard().queue.clear();
+        }
+    } catch (const ScriptEnded&) {
+    }
+    set_host(nullptr);
+    return keys;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    HeadlessHost whole(0);
+    ScriptSetup setup;
+    std::string error;
+    const bool loaded = load_script(text, whole, error, nullptr, &setup);
+    check(loaded == error.empty(), "a refusal without its message, or a message without one");
+    check(fit_for_a_terminal(error), "a message quotes a control byte");
+    check(error.size() < 400, "a message quotes a long line whole");
+    if (loaded && setup.has_clock) check(setup.zone.empty() || safe_zone_name(setup.zone), "zone");
+
+    // The same bytes as a file, read as the game goes.
+    const int fd = memfd_create("script", 0);
+    check(fd >= 0, "memfd");
+    check(write(fd, text.data(), text.size()) == static_cast<ssize_t>(size), "memfd write");
+    ScriptFile file;
+    std::string file_error;
+    const bool opened =
+        file.open("/proc/self/fd/" + std::to_string(fd), ScriptFile::SCRIPT, file_error);
+    close(fd);
+    check(opened == loaded, "the file is read otherwise than the text");
+    check(fit_for_a_terminal(file_error), "a message about a file quotes a control byte");
+    if (!loaded) return 0;
+
+    const std::vector<ScriptKey> keys = keys_handed_over(whole);
+    HeadlessHost streamed(0);
+    file.feed(streamed);
+    const std::vector<ScriptKey> streamed_keys = keys_handed_over(streamed);
+    check(file.error().empty(), "a file checked whole fails as it is read again");
+    check(keys.size() == streamed_keys.size(), "the file gives another number of keys");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        check(same_key(keys[i], streamed_keys[i]), "the file gives another key");
+    check(keys.size() <= size, "more keys than bytes");
+
+    // Written back and read again: the same keys, the same arguments.
+    std::string again = "clock 2024-05-06 07:08:09 +0900\n" + script_args_line(setup.args) + "\n";
+    for (const ScriptKey& key : keys) {
+        check(key.wait_ms >= 0, "a wait before its key");
+        check(key.pc_key >= 0 && key.pc_key <= KEY_NUMBER_COUNT, "no key of the PC");
+        if (key.wait_ms) again += "wait " + std::to_string(key.wait_ms % WAIT_LINE_MAX_MS) + "\n";
+        again += script_key_line(key) + "\n";
+    }
+    HeadlessHost back(0);
+    ScriptSetup setup_back;
+    std::string back_error;
+    check(load_script(again, back, back_error, nullptr, &setup_back),
+          "a line written back is refused");
+    check(setup_back.args == setup.args, "arguments written back read otherwise");
+    const std::vector<ScriptKey> keys_back = keys_handed_over(back);
+    check(keys_back.size() == keys.size(), "keys written back are another number");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        check(keys_back[i].bytes == keys[i].bytes && keys_back[i].pc_key == keys[i].pc_key,
+              "a key written back reads as another");
+    return 0;
+}
