@@ -2,11 +2,13 @@
 // lone ESC before and after its timeout, UTF-8 text as Shift-JIS.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
+#include "hosts/terminal/terminfo_keys.h"
 #include "platform/sjis_literal.h"
 
 namespace {
@@ -61,6 +63,18 @@ std::string decode(const std::string& bytes, KeyFlavour flavour = FLAVOUR_XTERM)
     return decode({{0, bytes}}, flavour);
 }
 
+// The same, for a terminal whose terminfo entry names `named`.
+std::string decode_named(const std::string& bytes, KeyFlavour flavour,
+                         const std::vector<NamedKey>& named) {
+    KeyDecoder decoder;
+    decoder.flavour = flavour;
+    decoder.named = named;
+    std::vector<LiveKey> keys;
+    for (char c : bytes) decode_key_byte(decoder, static_cast<unsigned char>(c), 0, keys);
+    decode_key_timeout(decoder, 1000, keys);
+    return describe(keys);
+}
+
 struct SequenceCase {
     const char* terminal;
     const char* bytes;
@@ -107,6 +121,9 @@ TEST(TerminalKeys, SequencesOfTheCommonTerminalsBecomePcKeys) {
         EXPECT_EQ(decode(c.bytes, FLAVOUR_RXVT), c.keys) << c.terminal;
     EXPECT_EQ(key_flavour_for("rxvt-unicode-256color"), FLAVOUR_RXVT);
     EXPECT_EQ(key_flavour_for("xterm-256color"), FLAVOUR_XTERM);
+    EXPECT_EQ(key_flavour_for("st-256color"), FLAVOUR_ST);
+    EXPECT_EQ(key_flavour_for("st"), FLAVOUR_ST);
+    EXPECT_EQ(key_flavour_for("stterm"), FLAVOUR_XTERM);
     EXPECT_EQ(key_flavour_for(nullptr), FLAVOUR_XTERM);
 }
 
@@ -176,6 +193,181 @@ TEST(TerminalKeys, TextArrivesAsShiftJis) {
                      "a"),
               std::string("〓"_sj) + " a");
     EXPECT_EQ(decode({{0, "\xe3\x81"}}), std::string("〓"_sj)) << "cut off and never finished";
+}
+
+// Terminals as they are met: the key strings their terminfo entries name (copied from the
+// entries), and the bytes each sends for a key, with the keypad in application mode as the
+// game puts it and, for st, in its normal mode too (as where the entry is missing).
+struct TerminalCase {
+    const char* term;
+    std::map<std::string, std::string> entry;
+    struct Press {
+        const char* key;
+        const char* bytes;
+        const char* keys; // as `describe` has them
+    };
+    std::vector<Press> presses;
+};
+
+const std::map<std::string, std::string> XTERM_ENTRY = {
+    {"smkx", "\x1b[?1h\x1b="}, {"rmkx", "\x1b[?1l\x1b>"}, {"kcuu1", "\x1bOA"},  {"kcud1", "\x1bOB"},
+    {"kcub1", "\x1bOD"},       {"kcuf1", "\x1bOC"},       {"khome", "\x1bOH"},  {"kend", "\x1bOF"},
+    {"kHOM", "\x1b[1;2H"},     {"kich1", "\x1b[2~"},      {"kdch1", "\x1b[3~"}, {"kpp", "\x1b[5~"},
+    {"knp", "\x1b[6~"},        {"kf1", "\x1bOP"},         {"kf4", "\x1bOS"},    {"kf5", "\x1b[15~"},
+    {"kf10", "\x1b[21~"},      {"kf13", "\x1b[1;2P"},     {"kmous", "\x1b[<"},
+};
+
+const TerminalCase TERMINALS[] = {
+    {"st-256color",
+     {{"smkx", "\x1b[?1h\x1b="},
+      {"rmkx", "\x1b[?1l\x1b>"},
+      {"kcuu1", "\x1bOA"},
+      {"kcub1", "\x1bOD"},
+      {"khome", "\x1b[1~"},
+      {"kend", "\x1b[4~"},
+      {"kHOM", "\x1b[1;2H"},
+      {"kich1", "\x1b[2~"},
+      {"kdch1", "\x1b[3~"},
+      {"kpp", "\x1b[5~"},
+      {"knp", "\x1b[6~"},
+      {"kf1", "\x1bOP"},
+      {"kf5", "\x1b[15~"},
+      {"kf13", "\x1b[1;2P"}},
+     {{"Insert", "\x1b[2~", "<23>"},
+      {"Delete", "\x1b[3~", "<24>"},
+      {"Insert, keypad normal", "\x1b[4h", "<23>"},
+      {"Delete, keypad normal", "\x1b[P", "<24>"},
+      {"Home, End", "\x1b[1~\x1b[4~", "<29> <30>"},
+      {"Shift+Home", "\x1b[1;2H", "<31>"},
+      {"up, left", "\x1bOA\x1bOD", "<25> <26>"},
+      {"F1, F5, Shift+F1", "\x1bOP\x1b[15~\x1b[1;2P", "<1> <5> <11>"},
+      {"Page Up, Page Down", "\x1b[5~\x1b[6~", "<22> <21>"},
+      {"keypad Enter and digits", "\x1bOM\x1bOq", "^M 1"}}},
+    {"xterm-256color",
+     XTERM_ENTRY,
+     {{"Insert, Delete", "\x1b[2~\x1b[3~", "<23> <24>"},
+      {"Home, End, Shift+Home", "\x1bOH\x1bOF\x1b[1;2H", "<29> <30> <31>"},
+      {"arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", "<25> <28> <27> <26>"},
+      {"F1, F4, F5, F10", "\x1bOP\x1bOS\x1b[15~\x1b[21~", "<1> <4> <5> <10>"},
+      {"Shift+F1, Shift+F3, Shift+F10", "\x1b[1;2P\x1b[1;2R\x1b[21;2~", "<11> <13> <20>"},
+      {"Shift+F4 as F16", "\x1b[29~", "<14>"},
+      {"a capability no key", "\x1b[<0;1;1M", ""}}},
+    {"rxvt-unicode-256color",
+     {{"smkx", "\x1b="},
+      {"rmkx", "\x1b>"},
+      {"kcuu1", "\x1b[A"},
+      {"khome", "\x1b[7~"},
+      {"kend", "\x1b[8~"},
+      {"kHOM", "\x1b[7$"},
+      {"kich1", "\x1b[2~"},
+      {"kdch1", "\x1b[3~"},
+      {"kf1", "\x1b[11~"},
+      {"kf10", "\x1b[21~"}},
+     {{"Home, End, Shift+Home", "\x1b[7~\x1b[8~\x1b[7$", "<29> <30> <31>"},
+      {"Insert, Delete, Shift+Delete", "\x1b[2~\x1b[3~\x1b[3$", "<23> <24> <24>"},
+      {"F1, F10", "\x1b[11~\x1b[21~", "<1> <10>"},
+      {"Shift+F1, Shift+F10", "\x1b[23~\x1b[34~", "<11> <20>"},
+      {"up, shifted up", "\x1b[A\x1b[a", "<25> <25>"}}},
+    {"xterm-256color (VTE)",
+     XTERM_ENTRY,
+     {{"Home, End", "\x1bOH\x1bOF", "<29> <30>"},
+      {"Home, End, the cursor keys in normal mode", "\x1b[H\x1b[F", "<29> <30>"},
+      {"Insert, Delete", "\x1b[2~\x1b[3~", "<23> <24>"},
+      {"F1, Shift+F1, Shift+F1 of old", "\x1bOP\x1b[1;2P\x1bO2P", "<1> <11> <11>"},
+      {"Page Up, Page Down", "\x1b[5~\x1b[6~", "<22> <21>"}}},
+    {"xterm-kitty",
+     {{"smkx", "\x1b[?1h"},
+      {"rmkx", "\x1b[?1l"},
+      {"kcuu1", "\x1bOA"},
+      {"khome", "\x1bOH"},
+      {"kend", "\x1bOF"},
+      {"kHOM", "\x1b[1;2H"},
+      {"kich1", "\x1b[2~"},
+      {"kdch1", "\x1b[3~"},
+      {"kf1", "\x1bOP"},
+      {"kf3", "\x1bOR"},
+      {"kf5", "\x1b[15~"}},
+     {{"Home, End, Shift+Home", "\x1bOH\x1bOF\x1b[1;2H", "<29> <30> <31>"},
+      {"Insert, Delete", "\x1b[2~\x1b[3~", "<23> <24>"},
+      {"F1, F3, F5", "\x1bOP\x1bOR\x1b[15~", "<1> <3> <5>"},
+      {"Shift+F3, not a position", "\x1b[1;2R", "<13>"},
+      {"arrows", "\x1bOA\x1bOD", "<25> <26>"}}},
+    {"linux",
+     {{"kcuu1", "\x1b[A"},
+      {"khome", "\x1b[1~"},
+      {"kend", "\x1b[4~"},
+      {"kich1", "\x1b[2~"},
+      {"kdch1", "\x1b[3~"},
+      {"kf1", "\x1b[[A"},
+      {"kf5", "\x1b[[E"},
+      {"kf6", "\x1b[17~"}},
+     {{"F1, F5, F6", "\x1b[[A\x1b[[E\x1b[17~", "<1> <5> <6>"},
+      {"Shift+F1, Shift+F8", "\x1b[25~\x1b[34~", "<11> <18>"},
+      {"Home, End, Insert, Delete", "\x1b[1~\x1b[4~\x1b[2~\x1b[3~", "<29> <30> <23> <24>"},
+      {"up", "\x1b[A", "<25>"}}},
+};
+
+TEST(TerminalKeys, EachTerminalsKeysAsItsEntryNamesThem) {
+    for (const TerminalCase& terminal : TERMINALS) {
+        SCOPED_TRACE(terminal.term);
+        TerminfoKeys found = terminfo_keys_from([&](const char* capability) -> const char* {
+            auto at = terminal.entry.find(capability);
+            return at == terminal.entry.end() ? nullptr : at->second.c_str();
+        });
+        // The keypad put in application mode where the entry says how, and back.
+        auto entry_has = [&](const char* capability) { return terminal.entry.count(capability); };
+        EXPECT_EQ(found.keypad_on, entry_has("smkx") ? terminal.entry.at("smkx") : "");
+        EXPECT_EQ(found.keypad_off, entry_has("rmkx") ? terminal.entry.at("rmkx") : "");
+        KeyFlavour flavour = key_flavour_for(terminal.term);
+        for (const TerminalCase::Press& press : terminal.presses) {
+            EXPECT_EQ(decode_named(press.bytes, flavour, found.keys), press.keys) << press.key;
+            // Read by the sequences alone (no entry), the same keys.
+            EXPECT_EQ(decode_named(press.bytes, flavour, {}), press.keys)
+                << press.key << ", without the entry";
+        }
+    }
+}
+
+// What the entry names wins over the sequences, whatever the sequence would be; what is not a
+// plain escape sequence of a key's length is not taken from it.
+TEST(TerminalKeys, AnEntrysStringsAreReadAsItNamesThem) {
+    const std::map<std::string, std::string> entry = {
+        {"kich1", "\x1b[4h"},                      // st's Insert in the keypad's normal mode
+        {"kdch1", "\x1bOw"},                       // a keypad digit otherwise
+        {"kf2", "\x1b[[B"},                        // the Linux console's
+        {"kf3", "\x1bX"},                          // no sequence of any other terminal
+        {"khome", "\x1b[1~$<5>"},                  // padding
+        {"kend", "\x1b\x01"},                      // a control byte
+        {"kpp", "\x1b[5~\x1b[5~"},                 // two sequences
+        {"knp", "\x1b[123456789012345678901234~"}, // longer than any key
+        {"smkx", "\x1b[?1h"},                      // no rmkx: the keypad is left alone
+    };
+    TerminfoKeys found = terminfo_keys_from([&](const char* capability) -> const char* {
+        auto at = entry.find(capability);
+        return at == entry.end() ? nullptr : at->second.c_str();
+    });
+    EXPECT_EQ(found.keypad_on, "");
+    EXPECT_EQ(found.keypad_off, "");
+    EXPECT_EQ(decode_named("\x1b[4h\x1bOw\x1b[[B\x1bX", FLAVOUR_XTERM, found.keys),
+              "<23> <24> <2> <3>");
+    EXPECT_EQ(decode_named("\x1b[1~\x1b[5~\x1b[6~", FLAVOUR_XTERM, found.keys), "<29> <22> <21>")
+        << "the strings not taken are read as sequences";
+    // A named string's first bytes wait for the rest, even where they are no sequence.
+    EXPECT_EQ(decode_named("\x1bX", FLAVOUR_XTERM, {}), "^[ X");
+    EXPECT_EQ(decode({{0, "\x1b"}, {10, "X"}}), "^[ X");
+}
+
+// The database's entry for xterm, which ncurses' base set always has.
+TEST(TerminalKeys, TheDatabaseEntryOfXtermIsRead) {
+    TerminfoKeys found;
+    ASSERT_TRUE(read_terminfo_keys("xterm-256color", found));
+    EXPECT_EQ(found.keypad_on, "\x1b[?1h\x1b=");
+    EXPECT_EQ(found.keypad_off, "\x1b[?1l\x1b>");
+    EXPECT_EQ(decode_named("\x1b[2~\x1bOH\x1bOP", FLAVOUR_XTERM, found.keys), "<23> <29> <1>");
+    EXPECT_FALSE(read_terminfo_keys("no-such-terminal", found));
+    EXPECT_TRUE(found.keys.empty());
+    EXPECT_FALSE(read_terminfo_keys(nullptr, found));
+    EXPECT_FALSE(read_terminfo_keys("", found));
 }
 
 // The answer to the width question asked at start-up, awaited until 2000 ms, among the keys.

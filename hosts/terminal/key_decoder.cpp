@@ -1,8 +1,9 @@
 #include "hosts/terminal/key_decoder.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "hosts/keys/today_keys.h"
+#include "hosts/terminal/key_sequences.h"
 #include "platform/keyboard.h"
 #include "platform/sjis.h"
 #include "platform/sjis_literal.h"
@@ -11,8 +12,6 @@ namespace {
 
 // Longer than any key a terminal sends: whatever grows this long is noise and is dropped.
 constexpr std::size_t LONGEST_SEQUENCE = 32;
-// Larger than any parameter of a key or of the position report (a row or a column).
-constexpr int PARAMETER_MAX = 9999;
 // The longest field of the game, a name, takes 16 bytes: a paste is cut to that.
 constexpr std::size_t PASTE_MAX_BYTES = 16;
 // Raw bytes of a paste kept for cutting; the rest of a long paste is dropped as it comes.
@@ -39,123 +38,6 @@ void give_pc_key(std::vector<LiveKey>& keys, int pc_key, std::int64_t time) {
     key.pc_key = pc_key;
     key.time_ms = time;
     keys.push_back(key);
-}
-
-// Which PC key each of today's keys is lives in one table, shared with the window.
-int today(TodayKey key, bool shift = false) {
-    return pc_key_for(key, shift).pc_key;
-}
-
-int function_key(int n, bool shift) {
-    return today(static_cast<TodayKey>(TODAY_F1 + n - 1), shift);
-}
-
-int arrow_key(char final) {
-    switch (final) {
-    case 'A':
-    case 'a': return today(TODAY_UP);
-    case 'B':
-    case 'b': return today(TODAY_DOWN);
-    case 'C':
-    case 'c': return today(TODAY_RIGHT);
-    case 'D':
-    case 'd': return today(TODAY_LEFT);
-    default: return 0;
-    }
-}
-
-// The numbers of a sequence's parameters, "1;2" -> {1, 2}; empty ones read as 0. A number
-// past PARAMETER_MAX is no key of any terminal: the result is empty, and the sequence unknown.
-std::vector<int> parameters(const std::string& text) {
-    std::vector<int> numbers(1, 0);
-    for (char c : text) {
-        if (c == ';') {
-            numbers.push_back(0);
-        } else if (c >= '0' && c <= '9') {
-            numbers.back() = numbers.back() * 10 + (c - '0');
-            if (numbers.back() > PARAMETER_MAX) return {};
-        }
-    }
-    return numbers;
-}
-
-// xterm's modifier parameter is 1 + a bit mask in which 1 is Shift.
-bool shift_in(int modifier) {
-    return modifier >= 2 && ((modifier - 1) & 1);
-}
-
-// ESC [ n ~ and rxvt's ESC [ n $ (shifted), ESC [ n ^ (control), ESC [ n @ (both).
-int tilde_key(KeyFlavour flavour, int n, char final, int modifier) {
-    bool shift = final == '$' || final == '@' || shift_in(modifier);
-    switch (n) {
-    case 1:
-    case 7: return today(TODAY_HOME, shift);
-    case 4:
-    case 8: return today(TODAY_END, shift);
-    case 2: return today(TODAY_INSERT, shift);
-    case 3: return today(TODAY_DELETE, shift);
-    case 5: return today(TODAY_PAGE_UP, shift);
-    case 6: return today(TODAY_PAGE_DOWN, shift);
-    default: break;
-    }
-    if (n >= 11 && n <= 15) return function_key(n - 10, shift);
-    if (n >= 17 && n <= 21) return function_key(n - 11, shift);
-    // Above F10 the terminals part ways: rxvt sends Shift+F1..F10 as 23..34 (with 27 and 30
-    // left out); the others send F11 and F12 as 23 and 24 and Shift+F1..F8 as F13..F20.
-    static constexpr int AFTER_F10[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-    for (int i = 0; i < 10; ++i) {
-        if (AFTER_F10[i] != n) continue;
-        if (flavour == FLAVOUR_RXVT) return final == '$' ? 0 : function_key(i + 1, true);
-        if (i < 2 || shift) return 0; // F11, F12 and their shifted forms
-        return function_key(i - 1, true);
-    }
-    return 0;
-}
-
-// The PC key of a complete CSI sequence (after ESC [), 0 for one the PC has no key for.
-int csi_key(KeyFlavour flavour, const std::string& body) {
-    char final = body.back();
-    std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
-    if (numbers.empty()) return 0;
-    int modifier = numbers.size() > 1 ? numbers[1] : 0;
-    if (int arrow = arrow_key(final)) return arrow;
-    switch (final) {
-    case 'H': return today(TODAY_HOME, shift_in(modifier));
-    case 'F': return today(TODAY_END, shift_in(modifier));
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': return function_key(final - 'P' + 1, shift_in(modifier));
-    case '~':
-    case '$':
-    case '^':
-    case '@': return tilde_key(flavour, numbers[0], final, modifier);
-    default: return 0;
-    }
-}
-
-// What a complete SS3 sequence (after ESC O) is: a PC key, or bytes of the keypad.
-void ss3_key(const std::string& body, std::int64_t time, std::vector<LiveKey>& keys) {
-    char final = body.back();
-    std::vector<int> numbers = parameters(body.substr(0, body.size() - 1));
-    if (numbers.empty()) return;
-    bool shift = shift_in(numbers.back());
-    if (int arrow = arrow_key(final)) return give_pc_key(keys, arrow, time);
-    switch (final) {
-    case 'H': return give_pc_key(keys, today(TODAY_HOME, shift), time);
-    case 'F': return give_pc_key(keys, today(TODAY_END, shift), time);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': return give_pc_key(keys, function_key(final - 'P' + 1, shift), time);
-    case 'M': return give_bytes(keys, "\r", time); // keypad Enter
-    default: break;
-    }
-    // The keypad in application mode: digits, point and the operators.
-    static constexpr char KEYPAD_FINALS[] = "pqrstuvwxynjkmo";
-    static constexpr char KEYPAD_BYTES[] = "0123456789.*+-/";
-    if (const char* at = std::strchr(KEYPAD_FINALS, final); at && final)
-        give_bytes(keys, std::string(1, KEYPAD_BYTES[at - KEYPAD_FINALS]), time);
 }
 
 bool is_parameter(char c) {
@@ -203,7 +85,7 @@ bool take_position_report(KeyDecoder& decoder, std::int64_t time) {
         body.find_first_not_of("0123456789;") != std::string::npos ||
         body.find(';', semicolon + 1) != std::string::npos)
         return false;
-    std::vector<int> numbers = parameters(body);
+    std::vector<int> numbers = sequence_parameters(body);
     if (numbers.empty()) return false;
     decoder.reported_column = numbers[1] > 0 ? numbers[1] : -1;
     decoder.report_until_ms = -1;
@@ -216,7 +98,7 @@ bool take_mode_report(KeyDecoder& decoder) {
     if (s.size() < 6 || s.compare(1, 2, "[?") != 0 || s.compare(s.size() - 2, 2, "$y") != 0)
         return false;
     std::string body = s.substr(3, s.size() - 5);
-    std::vector<int> numbers = parameters(body);
+    std::vector<int> numbers = sequence_parameters(body);
     if (numbers.size() != 2 || body.find_first_not_of("0123456789;") != std::string::npos)
         return false;
     if (decoder.mode_reports.size() < MODE_REPORTS_MAX)
@@ -224,8 +106,26 @@ bool take_mode_report(KeyDecoder& decoder) {
     return true;
 }
 
+// The key the terminal's terminfo entry names by these bytes, or nullptr.
+const NamedKey* named_key(const KeyDecoder& decoder, const std::string& bytes) {
+    for (const NamedKey& named : decoder.named)
+        if (named.bytes == bytes) return &named;
+    return nullptr;
+}
+
+// How far the pending sequence has come towards one the entry names.
+Match match_named(const KeyDecoder& decoder) {
+    Match match = MATCH_NONE;
+    for (const NamedKey& named : decoder.named) {
+        if (named.bytes == decoder.pending) return MATCH_COMPLETE;
+        if (named.bytes.starts_with(decoder.pending)) match = MATCH_PREFIX;
+    }
+    return match;
+}
+
 void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey>& keys) {
     const std::string& s = decoder.pending;
+    SequenceKey key;
     if (take_position_report(decoder, time) || take_mode_report(decoder)) {
         // the terminal's answer, no key
     } else if (s.substr(1) == std::string("[") + PASTE_START) {
@@ -233,12 +133,15 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey
         decoder.paste.clear();
         decoder.paste_matched = 0;
         decoder.last_byte_ms = time;
-    } else if (s[1] == '[' && s.size() == 4 && s[2] == '[')
-        give_pc_key(keys, function_key(s[3] - 'A' + 1, false), time);
-    else if (s[1] == '[')
-        give_pc_key(keys, csi_key(decoder.flavour, s.substr(2)), time);
-    else
-        ss3_key(s.substr(2), time, keys);
+    } else if (const NamedKey* named = named_key(decoder, s)) {
+        key.pc_key = named->pc_key;
+    } else if (s[1] == '[') {
+        key = csi_sequence_key(decoder.flavour, s.substr(2));
+    } else {
+        key = ss3_sequence_key(s.substr(2));
+    }
+    if (key.pc_key) give_pc_key(keys, key.pc_key, time);
+    if (!key.bytes.empty()) give_bytes(keys, std::move(key.bytes), time);
     decoder.pending.clear();
 }
 
@@ -326,7 +229,11 @@ void paste_byte(KeyDecoder& decoder, unsigned char byte, std::vector<LiveKey>& k
 } // namespace
 
 KeyFlavour key_flavour_for(const char* term) {
-    return term && std::strncmp(term, "rxvt", 4) == 0 ? FLAVOUR_RXVT : FLAVOUR_XTERM;
+    if (!term) return FLAVOUR_XTERM;
+    const std::string_view name(term);
+    if (name.starts_with("rxvt")) return FLAVOUR_RXVT;
+    if (name == "st" || name.starts_with("st-")) return FLAVOUR_ST;
+    return FLAVOUR_XTERM;
 }
 
 std::int64_t key_decoder_deadline(const KeyDecoder& decoder) {
@@ -388,7 +295,12 @@ void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_
     }
 
     decoder.pending += static_cast<char>(byte);
-    switch (match_sequence(decoder.pending)) {
+    // The keys the terminfo entry names first: complete as soon as one is, awaited while one
+    // may still come.
+    Match match = match_sequence(decoder.pending);
+    Match named = match_named(decoder);
+    if (named == MATCH_COMPLETE || (named == MATCH_PREFIX && match == MATCH_NONE)) match = named;
+    switch (match) {
     case MATCH_PREFIX:
         if (decoder.pending.size() >= LONGEST_SEQUENCE) {
             decoder.pending.clear();

@@ -2,10 +2,11 @@
 //
 // Bytes come in with the time they arrived; what comes out is the PC key each one is: a
 // programmable key (sending its definition in force when the game takes it), plain bytes in
-// Shift-JIS, or a request to draw the screen again. ESC is always the ESC key; an escape
-// sequence that does not complete within KEY_SEQUENCE_TIMEOUT_MS of its first byte is given
-// out as the keys its bytes are; a sequence too long or with a number too large to be any
-// terminal's key is dropped whole. A bracketed paste is typed text, cut to what the longest
+// Shift-JIS, or a request to draw the screen again. The keys the terminal's terminfo entry
+// names are read as it names them, the rest by what the common terminals send. ESC is always the
+// ESC key; an escape sequence that does not complete within KEY_SEQUENCE_TIMEOUT_MS of its first
+// byte is given out as the keys its bytes are; a sequence too long or with a number too large to be
+// any terminal's key is dropped whole. A bracketed paste is typed text, cut to what the longest
 // field takes. A cursor position report awaited at start-up, and the terminal's answers about
 // its modes, are taken out of the keys wherever they come among them.
 #pragma once
@@ -20,10 +21,19 @@ constexpr int KEY_SEQUENCE_TIMEOUT_MS = 50;
 // A bracketed paste whose closing bracket does not come ends after this long without a byte.
 constexpr int KEY_PASTE_TIMEOUT_MS = 1000;
 
-// Terminals agree on most sequences; rxvt numbers its shifted function keys its own way.
+// Terminals agree on most sequences; rxvt numbers its shifted function keys its own way, and
+// st sends Insert and Delete as editing codes while the keypad is in its normal mode.
 enum KeyFlavour : std::uint8_t {
-    FLAVOUR_XTERM, // xterm, VTE, the Linux console, tmux, screen
+    FLAVOUR_XTERM, // xterm, VTE, kitty, the Linux console, tmux, screen
     FLAVOUR_RXVT,
+    FLAVOUR_ST,
+};
+
+// A key the terminal's terminfo entry names, by the bytes the terminal sends for it.
+struct NamedKey {
+    std::string bytes; // an escape sequence
+    int pc_key;
+    bool operator==(const NamedKey&) const = default;
 };
 
 // The terminal's answer about one of its modes (DECRPM): 0 it does not know the mode, 1 set,
@@ -38,6 +48,8 @@ constexpr std::size_t MODE_REPORTS_MAX = 8;
 
 struct KeyDecoder {
     KeyFlavour flavour = FLAVOUR_XTERM;
+    // Read before the sequences every terminal's keys are read by.
+    std::vector<NamedKey> named;
     std::string pending; // an escape sequence or a UTF-8 character not yet complete
     std::int64_t pending_since = 0;
     // Until this time a cursor position report (CSI row ; column R) is the terminal's answer

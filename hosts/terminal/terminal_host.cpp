@@ -21,6 +21,7 @@
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/terminal_modes.h"
 #include "hosts/terminal/terminal_signals.h"
+#include "hosts/terminal/terminfo_keys.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -107,6 +108,12 @@ bool TerminalHost::open(std::string& error) {
     }
     decoder_.flavour = key_flavour_for(term);
     shown_.mode = colour_mode_for(term, std::getenv("TMUX") != nullptr);
+    // The keys as the terminfo entry names them, the keypad in the mode where they are sent so,
+    // as curses programs have it; without an entry, the keys every terminal sends.
+    TerminfoKeys terminfo;
+    if (read_terminfo_keys(term, terminfo)) decoder_.named = std::move(terminfo.keys);
+    keypad_off_ = terminfo.keypad_off;
+    set_enter_extra(terminfo.keypad_on);
 
     // From raw keys until the handlers are in, the signals they handle wait, so that none
     // finds the terminal raw with no one to set it back. Threads started meanwhile (the sound
@@ -128,8 +135,11 @@ bool TerminalHost::open(std::string& error) {
     if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
     install_terminal_handlers();
 
-    set_leave(leave_sequence(found_modes_, false));
-    take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
+    set_leave(leave_sequence(found_modes_, keypad_off_));
+    if (asks_mode_questions(term))
+        take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
+    else
+        take_terminal();
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     open_ = true;
     probe_width();
@@ -172,7 +182,7 @@ void TerminalHost::take_mode_reports() {
             if (FOUND_MODES[i].mode == report.mode) found_modes_[i] = report.state;
     }
     decoder_.mode_reports.clear();
-    set_leave(leave_sequence(found_modes_, shown_.synchronized));
+    set_leave(leave_sequence(found_modes_, keypad_off_));
 }
 
 void TerminalHost::take_width_report() {
@@ -330,7 +340,7 @@ void TerminalHost::draw() {
         news_.clear();
         if (notice_shown_) return;
         render_too_small(shown_, frame_);
-        write_text(frame_);
+        write_frame();
         notice_shown_ = true;
         return;
     }
@@ -338,7 +348,14 @@ void TerminalHost::draw() {
     redraw_ = false;
     render_frame(shown_, console(), news_, frame_);
     news_.clear();
-    if (!frame_.empty()) write_text(frame_);
+    if (!frame_.empty()) write_frame();
+}
+
+// A signal that cuts the frame short gives the terminal back with what the frame opened closed.
+void TerminalHost::write_frame() {
+    frame_open = frame_.starts_with("\x1b[?2026h") ? FRAME_SYNCHRONIZED : FRAME_PLAIN;
+    write_text(frame_);
+    frame_open = FRAME_NONE;
 }
 
 // Sleeps until the deadline (-1: no deadline) or until the terminal or a signal has news.

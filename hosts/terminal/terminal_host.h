@@ -13,9 +13,11 @@
 // suspended; the beeper's events carry the grid's time to the sound device.
 //
 // Before anything is drawn the terminal is asked how wide it draws an ambiguous glyph, so that
-// line drawing can fill both of its cells where it is known to be one cell wide, and (before the
-// game changes them) how it has the modes the game changes, so that they are given back as they
-// were found, and whether it knows synchronized output, which frames use only then.
+// line drawing can fill both of its cells, and (before the game changes them, unless its TERM
+// names a terminal known to answer none of it) how it has the modes the game changes, so that
+// they are given back as they were found, and whether it knows synchronized output, which
+// frames use only then. The keypad is put in application mode and back as the terminal's
+// terminfo entry says, and its keys read as the entry names them.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +69,7 @@ class TerminalHost : public LiveHost {
     void take_signals();
     void check_size();
     void draw();
+    void write_frame();
     void write_text(std::string_view utf8);
     void sleep_until(std::int64_t deadline_ms);
     void hold_sound(bool hold);
@@ -86,6 +89,7 @@ class TerminalHost : public LiveHost {
     bool width_learnt_ = false;
     // How the terminal said it had the modes the game changes, 0 where it did not say.
     int found_modes_[4] = {};
+    std::string keypad_off_; // what puts the keypad back (rmkx), empty where it was not set
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;

@@ -22,16 +22,24 @@ constexpr SixteenColourTerm SIXTEEN_COLOUR_TERMS[] = {
 
 } // namespace
 
-std::string leave_sequence(const int (&found)[FOUND_MODE_COUNT], bool synchronized) {
-    std::string leave = synchronized ? "\x1b[?2026l\x1b[0m" : "\x1b[0m";
+std::string leave_sequence(const int (&found)[FOUND_MODE_COUNT], const std::string& keypad_off) {
+    std::string leave = "\x1b[0m";
+    std::string screen;
     for (std::size_t i = 0; i < FOUND_MODE_COUNT; ++i) {
         int state = found[i];
         if (state == 3 || state == 4) continue; // nothing to set back
         bool set = state_known(state) ? state == 1 : FOUND_MODES[i].set_by_default;
         if (set && FOUND_MODES[i].mode == 1049) continue; // found on the alternate screen: stay
-        leave += "\x1b[?" + std::to_string(FOUND_MODES[i].mode) + (set ? "h" : "l");
+        std::string code = "\x1b[?" + std::to_string(FOUND_MODES[i].mode) + (set ? "h" : "l");
+        (FOUND_MODES[i].mode == 1049 ? screen : leave) += code;
     }
-    return leave;
+    return leave + keypad_off + screen;
+}
+
+bool asks_mode_questions(const char* term) {
+    if (!term) return true;
+    const std::string_view name(term);
+    return !(name == "st" || name.starts_with("st-") || name == "linux");
 }
 
 // Colours of the 256-colour cube look the same on every theme; terminals that lack them get

@@ -16,6 +16,7 @@ termios raw_termios;
 volatile sig_atomic_t terminal_taken = 0;
 volatile sig_atomic_t size_changed = 0;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t frame_open = FRAME_NONE;
 int wake_pipe[2] = {-1, -1};
 
 namespace {
@@ -27,11 +28,16 @@ const char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
 // What gives the terminal back. Two buffers, so that a handler always finds a whole one while
 // the game's thread makes a new one.
 struct LeaveBytes {
-    char bytes[64];
+    char bytes[128];
     std::size_t length;
 };
 LeaveBytes leave_bytes[2];
 volatile sig_atomic_t leave_in_force = 0;
+LeaveBytes enter_extra{};
+
+// What a frame cut short may have left open: synchronized output, the line-drawing set.
+const char CUT_SYNCHRONIZED[] = "\x1b[?2026l\x1b(B";
+const char CUT_PLAIN[] = "\x1b(B";
 
 // How long giving the terminal back may wait for a terminal that does not read its output (a
 // stalled connection, a frozen emulator), and how much of that before the output it has not
@@ -135,10 +141,21 @@ void set_leave(const std::string& bytes) {
 
 // The settings change at once (not after the output drains), the bytes go in without waiting
 // for long.
+void set_enter_extra(const std::string& bytes) {
+    std::size_t length = std::min(bytes.size(), sizeof enter_extra.bytes);
+    std::memcpy(enter_extra.bytes, bytes.data(), length);
+    enter_extra.length = length;
+}
+
 void give_terminal_back() {
     if (!terminal_taken) return;
     terminal_taken = 0;
     int saved = errno;
+    if (frame_open == FRAME_SYNCHRONIZED)
+        write_within(CUT_SYNCHRONIZED, sizeof CUT_SYNCHRONIZED - 1, GIVE_BACK_MS);
+    else if (frame_open == FRAME_PLAIN)
+        write_within(CUT_PLAIN, sizeof CUT_PLAIN - 1, GIVE_BACK_MS);
+    frame_open = FRAME_NONE;
     const LeaveBytes& leave = leave_bytes[leave_in_force];
     write_within(leave.bytes, leave.length, GIVE_BACK_MS);
     tcsetattr(TTY_IN, TCSANOW, &saved_termios);
@@ -151,6 +168,7 @@ void take_terminal(const char* questions, std::size_t length) {
     tcsetattr(TTY_IN, TCSANOW, &raw_termios);
     if (questions) write_within(questions, length, GIVE_BACK_MS);
     write_within(ENTER, sizeof ENTER - 1, GIVE_BACK_MS);
+    write_within(enter_extra.bytes, enter_extra.length, GIVE_BACK_MS);
     terminal_taken = 1;
     errno = saved;
 }

@@ -28,6 +28,15 @@ extern int wake_pipe[2];
 // What gives the terminal back, made in the game's thread whenever it learns more of how the
 // terminal was found. Not for a handler.
 void set_leave(const std::string& bytes);
+// What follows the game's own modes when the terminal is taken: the keypad's application mode.
+// Set once, before the handlers go in.
+void set_enter_extra(const std::string& bytes);
+
+// A frame on its way to the terminal, which a signal may cut: 0 none, FRAME_PLAIN, or
+// FRAME_SYNCHRONIZED when it opened synchronized output. Giving the terminal back closes what
+// such a frame may have left open, and nothing else.
+enum : sig_atomic_t { FRAME_NONE, FRAME_PLAIN, FRAME_SYNCHRONIZED };
+extern volatile sig_atomic_t frame_open;
 
 // Async-signal-safe, and done within a bound whatever the terminal does.
 void give_terminal_back();

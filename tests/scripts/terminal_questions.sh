@@ -2,7 +2,9 @@
 # The questions q7 asks a terminal at start-up, played against a terminal of our own on a pty:
 # frames are wrapped in synchronized output only after the terminal said it knows the mode,
 # and the modes the game changes are given back at the end as the terminal said it had them,
-# the defaults where it did not say.
+# the defaults where it did not say. Terminals known to answer none of the questions are not
+# asked them. Whatever is opened is closed, and nothing is closed that was not opened:
+# synchronized output, the keypad's application mode, the line-drawing set.
 set -u
 build=${1:?usage: $0 BUILD_DIR}
 q7=$build/q7
@@ -10,22 +12,23 @@ command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed"; e
 [ -x "$q7" ] || { echo "SKIP: $q7 is not built"; exit 0; }
 
 python3 - "$q7" <<'EOF'
-import fcntl, os, pty, select, struct, sys, termios, time
+import fcntl, os, pty, re, select, struct, sys, termios, time
 
 q7 = sys.argv[1]
 CPR = b"\x1b[6n"
 SYNC_ON, SYNC_OFF = b"\x1b[?2026h", b"\x1b[?2026l"
 
 
-def play(answers, late=None):
-    """Runs `q7 ?` on a pty 80x25; answers each DECRQM question as `answers` says (a state per
-    mode; a mode left out is not answered) and the width question with column 2. `late`: a
-    (mode, state, seconds) answered that long after the width answer. Returns the output."""
+def play(answers, late=None, term="xterm-256color", column=2):
+    """Runs `q7 ?` on a pty 80x25 with TERM=`term`; answers each DECRQM question as `answers`
+    says (a state per mode; a mode left out is not answered) and the width question with
+    `column`. `late`: a (mode, state, seconds) answered that long after the width answer.
+    Returns the output."""
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "STY")}
-        env["TERM"] = "xterm-256color"
+        env["TERM"] = term
         os.execve(q7, [q7, "?"], env)
     out = b""
     scanned = 0
@@ -47,7 +50,7 @@ def play(answers, late=None):
             if at < 0:
                 break
             if out.startswith(CPR, at):
-                os.write(fd, b"\x1b[1;2R")
+                os.write(fd, b"\x1b[1;%dR" % column)
                 if late:
                     late_at = time.monotonic() + late[2]
                 scanned = at + len(CPR)
@@ -80,6 +83,26 @@ def expect(what, fine, out):
         print("    ", repr(out[:300]), "...", repr(out[-300:]))
 
 
+def paired(out, opening, closing):
+    """Each `closing` after an `opening` not closed yet, and every one closed at the end."""
+    depth = 0
+    at = 0
+    while True:
+        o, c = out.find(opening, at), out.find(closing, at)
+        if o < 0 and c < 0:
+            return depth == 0
+        if o >= 0 and (c < 0 or o < c):
+            depth, at = depth + 1, o + len(opening)
+        else:
+            if depth == 0:
+                return False
+            depth, at = depth - 1, c + len(closing)
+
+
+# xterm's entry in the terminfo database: the keypad's application mode on and off.
+SMKX, RMKX = b"\x1b[?1h\x1b=", b"\x1b[?1l\x1b>"
+
+
 def frames_wrapped(out):
     """Every synchronized frame is closed before the next begins, and one at least was sent."""
     ons = out.count(SYNC_ON)
@@ -100,7 +123,22 @@ def frames_wrapped(out):
 out = play({7: 2, 25: 1, 2004: 1, 1049: 2, 2026: 2})
 expect("knows 2026: frames are synchronized", frames_wrapped(out), out)
 expect("knows 2026: the modes given back as found",
-       b"\x1b[?2026l\x1b[0m\x1b[?7l\x1b[?25h\x1b[?2004h\x1b[?1049l" in out, out)
+       b"\x1b[0m\x1b[?7l\x1b[?25h\x1b[?2004h" + RMKX + b"\x1b[?1049l" in out, out)
+expect("knows 2026: no frame closed that was not opened",
+       paired(out, SYNC_ON, SYNC_OFF), out)
+expect("the keypad in application mode from the start to the end",
+       out.count(SMKX) == 1 and paired(out, SMKX, RMKX), out)
+
+# Terminals that answer no question about modes are asked none (st logs each as an error,
+# the Linux console shows them); their frames are not synchronized.
+for term in ("st-256color", "st", "linux"):
+    out = play({2026: 2}, term=term)
+    expect(f"TERM={term}: no questions about modes", b"$p" not in out, out)
+    expect(f"TERM={term}: no synchronized output", b"2026" not in out, out)
+    # (st's entry, where the database has it, puts its keypad back too)
+    expect(f"TERM={term}: the defaults at the end",
+           re.search(rb"\x1b\[0m\x1b\[\?7h\x1b\[\?25h\x1b\[\?2004l(\x1b\[\?1l\x1b>)?\x1b\[\?1049l",
+                     out), out)
 
 # It does not know it (st, alacritty 0.11): never a frame in it, not even to leave it.
 for answer in (0, 4):
@@ -108,13 +146,14 @@ for answer in (0, 4):
     asked = out.replace(b"\x1b[?2026$p", b"")
     expect(f"answers {answer} for 2026: no synchronized output", b"2026" not in asked, out)
     expect(f"answers {answer}: the cursor left hidden as found, the rest as by default",
-           b"\x1b[0m\x1b[?7h\x1b[?25l\x1b[?2004l\x1b[?1049l" in out, out)
+           b"\x1b[0m\x1b[?7h\x1b[?25l\x1b[?2004l" + RMKX + b"\x1b[?1049l" in out, out)
 
 # It answers no DECRQM at all: no synchronized output, the defaults at the end.
 out = play({})
 expect("no answers: no synchronized output",
        b"2026" not in out.replace(b"\x1b[?2026$p", b""), out)
-expect("no answers: the defaults", b"\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l\x1b[?1049l" in out, out)
+expect("no answers: the defaults",
+       b"\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l" + RMKX + b"\x1b[?1049l" in out, out)
 
 # Found on the alternate screen: it stays there.
 out = play({1049: 1})
