@@ -48,9 +48,19 @@ function listProofs() {
     proofList.append(item);
     return;
   }
+  // An entry damaged in the storage (by hand, by another page of this origin) is skipped and
+  // said, and the rest are listed.
+  let damaged = 0;
   for (const proof of list.slice().reverse()) {
+    let bytes;
+    try {
+      if (typeof proof.name !== 'string' || typeof proof.when !== 'string') throw new Error('fields');
+      bytes = base64ToBytes(proof.bytes);
+    } catch (error) {
+      damaged++;
+      continue;
+    }
     const item = document.createElement('li');
-    const bytes = base64ToBytes(proof.bytes);
     item.append(downloadLink(proof.name, bytes, proof.name), ' ' + proof.when.replace('T', ' ').slice(0, 19) + ' ');
     const check = document.createElement('button');
     check.type = 'button';
@@ -58,6 +68,13 @@ function listProofs() {
     check.addEventListener('click', () => showChecks([checkProof(proof.name, bytes)]));
     item.append(check);
     proofList.append(item);
+  }
+  if (damaged) {
+    const item = document.createElement('li');
+    item.textContent = damaged + (damaged === 1 ? ' stored entry is' : ' stored entries are') +
+      ' damaged and left out.';
+    proofList.append(item);
+    console.warn('q7: ' + item.textContent);
   }
 }
 

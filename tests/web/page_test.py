@@ -321,6 +321,19 @@ def check_proof_files(browser, base, work):
     if not browser.wait_for("document.querySelector('#proofs a[download=\"8m_clear.txt\"]') !== null", 10):
         fail("after a reload the proof file is no longer listed")
 
+    # Damaged entries in the storage (bytes that are not base64, a field missing): the page
+    # still shows its first frame, lists the sound entry and says the others are left out.
+    browser.evaluate("(() => { const list = JSON.parse(localStorage.getItem('q7.proofs'));"
+                     " list.push({name: 'bad.txt', when: '2024-05-06T07:08:09', bytes: '%%%'},"
+                     " {name: 'half.txt'}); localStorage.setItem('q7.proofs', JSON.stringify(list));"
+                     " })()")
+    if open_page(browser, base):
+        listed = browser.evaluate("Array.from(document.querySelectorAll('#proofs li'))"
+                                  ".map(item => item.textContent)")
+        if not (listed and len(listed) == 2 and listed[0].startswith("8m_clear.txt")
+                and listed[1] == "2 stored entries are damaged and left out."):
+            fail("with damaged stored entries the list reads %r" % (listed,))
+
     # The check box, as a file chosen or dropped: one line a file.
     document = browser.call("DOM.getDocument", session=True)
     node = browser.call("DOM.querySelector", session=True, nodeId=document["root"]["nodeId"],
