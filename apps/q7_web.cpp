@@ -1,5 +1,6 @@
 // q7 in a web page: the game on the web host. The page calls main with the game's arguments
 // (taken from its query string) and, at any time, q7_check_proof for a file the player drops.
+// What the game says is handed to the page as it is said, for those who play by ear.
 //
 // Every game is recorded, as q7 --record does it: into a file of the page's own (not the game's
 // folder, whose files are offered as proofs), which the page saves for the player on request at
@@ -23,8 +24,10 @@
 #include "hosts/sound/synth.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_host.h"
+#include "hosts/web/web_speech.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "platform/speech.h"
 
 // The proof checker's one line for the file `name` of `length` bytes. The text lives until
 // the next call.
@@ -109,6 +112,9 @@ int main(int argc, char** argv) {
     // Kept after the game ends, for what the page asks of it then.
     static WebHost web;
     the_host = &web;
+    // Every utterance goes to the page, whether or not anyone there listens.
+    static WebSpeech speech;
+    SpeechSubscription hearing(&speech);
 
     // A recording that cannot be made leaves the game to be played unrecorded.
     Recorder recorder;
@@ -128,6 +134,8 @@ int main(int argc, char** argv) {
         status = end.status;
         recording.game_ended();
     }
+    // What the game wrote after its last wait is heard too.
+    speech_cut();
     recorder_close(recorder);
     if (!recorder.error.empty()) web_recording_fails(recorder.error.c_str());
     web.finish();

@@ -67,7 +67,8 @@ function programEnded(status) {
 function keysPolled(polled) { ballPolledMs = polled ? performance.now() : -Infinity; }
 
 const page = { sleep, takeKey, showRect, audioRate, audioFrameNow, audioPush, audioWake,
-               offerFile, recordingBegins, recordingFails, programEnded, keysPolled };
+               offerFile, recordingBegins, recordingFails, programEnded, keysPolled,
+               say: q7Speech.say, showRow: q7Speech.showRow };
 
 // What the page shows of itself, for the tests and the curious.
 window.q7 = {

@@ -65,6 +65,11 @@ EM_JS(void, web_recording_fails_js, (const char* reason),
 
 EM_JS(void, web_program_ended_js, (int status), { Module.page.programEnded(status); });
 
+EM_JS(void, web_say_js, (const char* text), { Module.page.say(UTF8ToString(text)); });
+
+EM_JS(void, web_show_row_js, (int row, const char* text),
+      { Module.page.showRow(row, UTF8ToString(text)); });
+
 double web_now_ms() {
     return web_now_ms_js();
 }
@@ -104,4 +109,12 @@ void web_recording_begins(const char* path) {
 
 void web_recording_fails(const char* reason) {
     web_recording_fails_js(reason);
+}
+
+void web_say(const char* text) {
+    web_say_js(text);
+}
+
+void web_show_row(int row, const char* text) {
+    web_show_row_js(row, text);
 }

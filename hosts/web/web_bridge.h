@@ -1,5 +1,6 @@
 // What the web host asks of the page it runs in (web/q7-page.js): its clock, a way to yield to
-// the browser, the keys, the canvas, the audio output, the downloads and the recording.
+// the browser, the keys, the canvas, the audio output, the downloads, the recording, and what
+// the game says with the screen's text for those who play by ear (web/q7-speech.js).
 //
 // Everything here is a plain call into the page's JavaScript except web_sleep_ms, which
 // suspends the game (Asyncify) and lets the browser run until it returns.
@@ -53,6 +54,12 @@ void web_offer_file(const char* name, const char* bytes, int length);
 void web_recording_begins(const char* path);
 // The recording could not be made or went wrong, said for a person.
 void web_recording_fails(const char* reason);
+
+// The game said this (UTF-8, half-width katakana made full-width for a speech engine): for the
+// page's live region, and its voice when the player has turned it on.
+void web_say(const char* text);
+// Row 1..25 of the screen reads `text` (UTF-8) now, in the page's text copy of the screen.
+void web_show_row(int row, const char* text);
 
 // The game has ended with this exit status; the last screen stays.
 void web_program_ended(int status);

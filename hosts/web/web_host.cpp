@@ -60,6 +60,7 @@ void WebHost::take_keys() {
 void WebHost::show() {
     const Console& screen = console();
     int band_first = -1, left = SCREEN_COLUMNS, right = -1;
+    bool changed = false;
     auto send_band = [&](int last_row) {
         int x = std::max(0, left - 1) * CELL_WIDTH;
         int columns = (std::min(SCREEN_COLUMNS - 1, right + 1) + 1) * CELL_WIDTH - x;
@@ -84,6 +85,7 @@ void WebHost::show() {
             while (now[last] == was[last]) --last;
         }
         std::copy(now, now + SCREEN_COLUMNS, shown_[row]);
+        changed = true;
         render_row(screen, row + 1, *image_);
         if (band_first < 0) band_first = row;
         left = std::min(left, first);
@@ -91,6 +93,10 @@ void WebHost::show() {
     }
     if (band_first >= 0) send_band(SCREEN_ROWS - 1);
     shown_any_ = true;
+    // The text copy follows, a changed row at a time.
+    if (changed)
+        web_text_update(text_, screen,
+                        [](int row, const std::string& text) { web_show_row(row, text.c_str()); });
 }
 
 // The game writes its proof files into its folder; each new or changed one is offered.

@@ -20,6 +20,7 @@
 #include "hosts/pixels/pixels.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_sound.h"
+#include "hosts/web/web_text.h"
 #include "platform/console.h"
 
 // The longest the game sleeps at a stretch before it looks at keys, sound and screen again.
@@ -60,6 +61,7 @@ class WebHost : public LiveHost {
     bool shown_any_ = false;
     Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS]; // what the page's canvas shows
     std::unique_ptr<PixelImage> image_;
+    WebScreenText text_;                       // the screen's rows as the page's text copy has them
     std::map<std::string, std::string> files_; // what was offered, by name
     WebSound sound_;
 };

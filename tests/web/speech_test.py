@@ -1,0 +1,357 @@
+"""The page for those who play by ear, in headless Chromium: what its accessibility tree holds
+(the live region with the game's utterances, the canvas's name, the text copy of the screen),
+and the Speak switch, whose voice is seen through a stand-in for speechSynthesis.
+
+    speech_test.py PAGE_DIR BUILD_DIR WORK_DIR
+
+Prints PASS, or FAIL lines and exits 1.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
+SIM = os.path.join(BUILD_DIR, "q7-sim")
+failures = []
+
+RETRY_PROMPT = "再挑戦＝リターン"   # on the screen
+RETRY_SAID = "サイチョーセン=リターン"  # its announcement, made readable
+
+# Stands in for the browser's voice: every utterance handed to it is kept in window.voice.said;
+# each ends at once, or, while window.voice.hold is set, only when the test calls
+# window.voice.end(). A page that starts before it would find the real one.
+VOICE_STAND_IN = """
+(() => {
+  const voice = { said: [], held: [], hold: false, cancels: 0 };
+  voice.end = () => { const u = voice.held.shift(); if (u && u.onend) u.onend(new Event('end')); };
+  speechSynthesis.speak = (u) => {
+    voice.said.push({ text: u.text, lang: u.lang });
+    if (voice.hold) voice.held.push(u);
+    else setTimeout(() => { if (u.onend) u.onend(new Event('end')); });
+  };
+  speechSynthesis.cancel = () => { voice.held = []; voice.cancels++; };
+  Object.defineProperty(speechSynthesis, 'speaking', { get: () => voice.held.length > 0 });
+  Object.defineProperty(speechSynthesis, 'pending', { get: () => false });
+  window.voice = voice;
+})();
+"""
+
+# Storage that will not be read: a browser that forbids it to the page.
+STORAGE_FORBIDDEN = """
+Object.defineProperty(window, 'localStorage', {
+  configurable: true, get() { throw new DOMException('forbidden', 'SecurityError'); } });
+"""
+
+
+def fail(what):
+    failures.append(what)
+    print("FAIL: " + what)
+
+
+# -- the page -------------------------------------------------------------------------------------
+
+def screen_text(browser):
+    return browser.evaluate("window.q7.screenText()") or ""
+
+
+def wait_for_text(browser, text, what, seconds=30):
+    if browser.wait_for("window.q7.screenText().includes(%s)" % json.dumps(text), seconds):
+        return True
+    fail("%s: never showed %r; the screen reads:\n%s" % (what, text, screen_text(browser)))
+    return False
+
+
+def open_page(browser, base, query=""):
+    browser.open(base + query)
+    if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30):
+        fail("%s: no first frame" % (query or "the page"))
+        return False
+    return True
+
+
+def press(browser, *names):
+    for name in names:
+        cdp.press(browser, name)
+
+
+def logged(browser):
+    """The utterances in the live region, oldest first."""
+    return browser.evaluate("[...document.getElementById('spoken').children].map(e => e.textContent)")
+
+
+def said(browser):
+    return browser.evaluate("window.voice.said.map(u => u.text)")
+
+
+# -- the accessibility tree -----------------------------------------------------------------------
+
+class Tree:
+    """The page's accessibility tree as DevTools gives it."""
+
+    def __init__(self, browser):
+        browser.call("Accessibility.enable", session=True)
+        nodes = browser.call("Accessibility.getFullAXTree", session=True)["nodes"]
+        self.nodes = {node["nodeId"]: node for node in nodes}
+
+    @staticmethod
+    def value(node, field):
+        return (node.get(field) or {}).get("value")
+
+    @staticmethod
+    def prop(node, name):
+        for p in node.get("properties", []):
+            if p["name"] == name:
+                return p["value"].get("value")
+        return None
+
+    def find(self, roles, name):
+        return [n for n in self.nodes.values() if not n.get("ignored")
+                and self.value(n, "role") in roles and self.value(n, "name") == name]
+
+    def texts(self, node):
+        """The text of every static text under `node`, in order."""
+        out = []
+        for child in node.get("childIds", []):
+            child = self.nodes.get(child)
+            if not child:
+                continue
+            if self.value(child, "role") == "StaticText":
+                out.append(self.value(child, "name"))
+            else:
+                out += self.texts(child)
+        return out
+
+
+def one(tree, roles, name, what):
+    found = tree.find(roles, name)
+    if len(found) != 1:
+        fail("%s: the accessibility tree has %d nodes %s named %r" % (what, len(found), roles, name))
+        return None
+    return found[0]
+
+
+# -- the checks -----------------------------------------------------------------------------------
+
+def readable(text):
+    """`text` with its half-width katakana made full-width, as the page hands it on."""
+    def widen(run):
+        full = unicodedata.normalize("NFKC", run.group())
+        return full.replace("\u3099", "\u309b").replace("\u309a", "\u309c")
+    return re.sub("[\uff61-\uff9f]+", widen, text)
+
+
+def sim_utterances(script):
+    """What q7-sim --speech says the game says for `script`, in order, made readable."""
+    out = subprocess.run([SIM, "--speech"], input=script.encode(), capture_output=True,
+                         cwd=WORK).stdout.decode()
+    return [readable(m.group(1)) for m in re.finditer(r"^\d+ say (.*)$", out, re.M)]
+
+
+def check_what_a_reader_finds(browser, base):
+    """After a round, the tree holds the retry prompt in the live region and the text copy,
+    the canvas by its name; the utterances are the game's own, in order; nothing is voiced while
+    Speak is off."""
+    if not open_page(browser, base):
+        return
+    browser.evaluate("localStorage.clear()")
+    if not open_page(browser, base):
+        return
+    if not wait_for_text(browser, "なん番に賭けますか", "the title's end"):
+        return
+    # Up to the start prompt, the same keys make the same utterances as in q7-sim.
+    browser.type_text("7")
+    press(browser, "Enter", "Enter")
+    if not wait_for_text(browser, "スペースキー", "the start prompt", 20):
+        return
+    sim = sim_utterances("type 7\nkey ENTER\nkey ENTER\nscreen\n")
+    page = logged(browser)
+    if page != sim or not sim:
+        fail("up to the start prompt the live region holds %r, q7-sim says %r" % (page, sim))
+    press(browser, "Space")
+    time.sleep(0.5)
+    press(browser, "Space")
+    if not wait_for_text(browser, RETRY_PROMPT, "the spin's end", 40):
+        return
+    if not browser.wait_for("[...document.getElementById('spoken').children]"
+                            ".some(e => e.textContent.includes(%s))" % json.dumps(RETRY_SAID), 10):
+        fail("the live region never said the retry prompt: %r" % logged(browser))
+        return
+
+    tree = Tree(browser)
+    region = one(tree, ("log",), "What the game says", "the live region")
+    if region:
+        if Tree.prop(region, "live") != "polite":
+            fail("the live region is %r, not polite" % Tree.prop(region, "live"))
+        texts = tree.texts(region)
+        if not texts or RETRY_SAID not in texts[-1]:
+            fail("the live region's last text in the tree is not the retry prompt: %r" % texts[-5:])
+    one(tree, ("image", "img"), "The game's screen", "the canvas")
+    copy = one(tree, ("region",), "The screen's text", "the text copy")
+    if copy:
+        lines = tree.texts(copy)
+        if not any(RETRY_PROMPT in line for line in lines):
+            fail("the text copy in the tree lacks the retry prompt: %r" % lines)
+
+    # The copy is the screen as it is now, row for row (blanks at the ends aside), though the
+    # ball moved on it many times since the bet.
+    rows = browser.evaluate("[...document.getElementById('screen-rows').children].map(e => e.textContent)")
+    shown = [row.rstrip(" \u3000") for row in screen_text(browser).split("\n")[:25]]
+    if [r.strip() for r in rows] != [r.strip() for r in shown]:
+        for number, (got, want) in enumerate(zip(rows, shown), 1):
+            if got.strip() != want.strip():
+                fail("the text copy's row %d reads %r, the screen %r" % (number, got, want))
+                break
+
+    # The live region is in Japanese for the reader's voice, as is the copy of the screen.
+    for selector in ("#spoken", "#screen-rows"):
+        lang = browser.evaluate("document.querySelector(%s).closest('[lang]').lang" % json.dumps(selector))
+        if lang != "ja":
+            fail("%s is in the language %r" % (selector, lang))
+
+    if said(browser):
+        fail("the voice spoke with Speak off: %r" % said(browser))
+
+
+def check_speak_switch(browser, base):
+    """Speak on: the browser's voice says the utterances in Japanese, one at a time, cut to the
+    newest when it lags; the switch is remembered; off, it is silenced."""
+    if not open_page(browser, base):
+        return
+    browser.evaluate("localStorage.clear()")
+    if not open_page(browser, base) or not wait_for_text(browser, "なん番に賭けますか", "the title"):
+        return
+    cdp_click(browser, "#speak")
+    if not browser.wait_for("document.getElementById('speak').checked", 5):
+        fail("a click on Speak did not turn it on")
+        return
+    tree = Tree(browser)
+    switch = one(tree, ("switch",), "Speak", "the Speak switch")
+    if switch and Tree.prop(switch, "checked") != "true":
+        fail("the tree has the Speak switch %r, not on" % Tree.prop(switch, "checked"))
+    # The keys go back to the game after the switch: typing is still playing.
+    browser.type_text("7")
+    if not browser.wait_for("window.voice.said.some(u => u.text === '7')", 10):
+        fail("the typed 7 was not voiced, or the keys stayed on the switch: %r" % said(browser))
+    langs = browser.evaluate("window.voice.said.map(u => u.lang)")
+    if any(lang != "ja-JP" for lang in langs):
+        fail("the voice is asked for %r, not Japanese" % langs)
+
+    # A voice slower than the game: it says the one it has, then the newest few that waited.
+    browser.evaluate("window.voice.hold = true")
+    first = len(logged(browser))
+    press(browser, "Enter", "Enter")
+    if not wait_for_text(browser, "スペースキー", "the start prompt", 20):
+        return
+    press(browser, "Space")
+    time.sleep(0.5)
+    press(browser, "Space")
+    if not wait_for_text(browser, RETRY_PROMPT, "the spin's end, voice held", 40):
+        return
+    browser.wait_for("[...document.getElementById('spoken').children]"
+                     ".some(e => e.textContent.includes(%s))" % json.dumps(RETRY_SAID), 10)
+    log = logged(browser)
+    if len(log) - first < 6:
+        fail("the spin made too few utterances to need a cut: %r" % log[first:])
+    before = len(said(browser))
+    browser.evaluate("window.voice.hold = false; window.voice.end()")
+    browser.wait_for("window.voice.said.length >= %d" % (before + 3), 5)
+    time.sleep(0.3)
+    voiced = said(browser)[before:]
+    if voiced != log[-3:]:
+        fail("after a held voice let go it said %r, not the newest three %r" % (voiced, log[-3:]))
+
+    # Remembered: after a reload Speak is on. The browser lets a page speak only once the
+    # player has pressed a key or clicked: what is said before waits for that.
+    if not open_page(browser, base):
+        return
+    if not browser.evaluate("document.getElementById('speak').checked"):
+        fail("Speak was not remembered across a reload")
+    browser.evaluate("q7Speech.say('マエ')")
+    time.sleep(0.3)
+    if said(browser):
+        fail("before any key or click the page asked the voice for %r" % said(browser))
+    browser.type_text("5")
+    if not browser.wait_for("window.voice.said.some(u => u.text === 'マエ')", 10):
+        fail("after the first key, what waited for it was not voiced: %r" % said(browser))
+
+    # Off: silenced at once, and nothing more is said.
+    cdp_click(browser, "#speak")
+    if not browser.wait_for("!document.getElementById('speak').checked", 5):
+        fail("a second click did not turn Speak off")
+        return
+    count = len(said(browser))
+    if browser.evaluate("window.voice.cancels") < 1:
+        fail("turning Speak off did not silence the voice")
+    browser.evaluate("q7Speech.say('アト')")
+    time.sleep(0.3)
+    if len(said(browser)) != count:
+        fail("with Speak off the voice said %r" % said(browser)[count:])
+    if browser.evaluate("localStorage.getItem('q7.speak')") == "on":
+        fail("Speak turned off is remembered as on")
+
+
+def check_stored_setting(browser, base):
+    """What the browser's storage holds, or refuses, never breaks the page: Speak stays off."""
+    cases = [  # what is stored under the setting's key, or None: storage forbidden
+        "yes", "{\"on\": true}", "", None]
+    for stored in cases:
+        what = "storage forbidden" if stored is None else "storage holding %r" % stored
+        script = None
+        if stored is None:
+            script = browser.call("Page.addScriptToEvaluateOnNewDocument", session=True,
+                                  source=STORAGE_FORBIDDEN)["identifier"]
+        else:
+            open_page(browser, base)
+            browser.evaluate("localStorage.setItem('q7.speak', %s)" % json.dumps(stored))
+        try:
+            if not open_page(browser, base):
+                continue
+            if browser.evaluate("document.getElementById('speak').checked"):
+                fail("%s: Speak is on" % what)
+            # The switch still works, though it may not be kept.
+            cdp_click(browser, "#speak")
+            browser.evaluate("q7Speech.say('テスト')")
+            if not browser.wait_for("window.voice.said.some(u => u.text === 'テスト')", 10):
+                fail("%s: Speak turned on says nothing" % what)
+        finally:
+            if script:
+                browser.call("Page.removeScriptToEvaluateOnNewDocument", session=True,
+                             identifier=script)
+
+
+def cdp_click(browser, selector):
+    box = browser.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                           % json.dumps(selector))
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
+                     button="left", clickCount=1)
+
+
+def main():
+    server, base = cdp.serve(PAGE_DIR)
+    browser = cdp.Browser()
+    try:
+        browser.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=VOICE_STAND_IN)
+        for check in (check_what_a_reader_finds, check_speak_switch, check_stored_setting):
+            check(browser, base)
+        for line in browser.console:
+            if line.startswith("exception"):
+                fail("the page threw: " + line)
+    finally:
+        browser.close()
+        server.shutdown()
+    if failures:
+        sys.exit(1)
+    print("PASS")
+
+
+main()

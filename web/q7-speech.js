@@ -1,0 +1,164 @@
+// The page for those who play by ear. The old machine's voice device read aloud what the game
+// wrote through its console stream; the game hands each of those utterances to the page, which
+// puts it in a live region (a screen reader says it) and, when the player has turned Speak on,
+// says it in the browser's own voice. Beside the canvas stands a text copy of the screen's 25
+// rows, kept up to date a row at a time, for reading the screen at leisure.
+'use strict';
+
+const q7Speech = (() => {
+  // ---- The live region: every utterance, always -----------------------------------------------
+
+  // A screen reader says what is added; what is removed is not said, so the region keeps only
+  // the last few for the reader to look back on.
+  const LOG_MOST = 30;
+  const log = document.getElementById('spoken');
+
+  function addToLog(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    log.append(line);
+    while (log.childElementCount > LOG_MOST) log.firstElementChild.remove();
+  }
+
+  // ---- The text copy of the screen ---------------------------------------------------------------
+
+  const rows = document.getElementById('screen-rows');
+  const ROWS = 25;
+  for (let i = 0; i < ROWS; i++) rows.append(document.createElement('div'));
+
+  // Row 1..25 reads `text` now: the game sends only the rows that changed.
+  function showRow(row, text) {
+    const line = rows.children[row - 1];
+    if (line) line.textContent = text;
+  }
+
+  // ---- The browser's voice ---------------------------------------------------------------------
+
+  const STORE_KEY = 'q7.speak';
+  const synth = window.speechSynthesis || null;
+  const speakBox = document.getElementById('speak');
+  const speakNote = document.getElementById('speak-note');
+
+  // Utterances waiting for the voice. It says them one at a time, in order; when the game
+  // writes faster than it speaks (the numbers of a slowing ball), the waiting ones are cut to
+  // the newest few, so what is said is never far behind what is on the screen.
+  const BACKLOG_MOST = 3;
+  const waiting = [];
+  let speaking = null; // the utterance being said, held so the browser does not collect it
+  let speakingTimer = 0;
+  let on = false;
+
+  // The setting is kept in the browser's storage; storage that is missing, forbidden or holds
+  // anything but our own word leaves Speak off.
+  function remembered() {
+    try {
+      return window.localStorage.getItem(STORE_KEY) === 'on';
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function remember(value) {
+    try {
+      window.localStorage.setItem(STORE_KEY, value ? 'on' : 'off');
+    } catch (error) {
+      // Not kept: Speak is as chosen until the page is left.
+    }
+  }
+
+  let voice = null;
+  function findVoice() {
+    const voices = synth.getVoices();
+    voice = voices.find((v) => /^ja(-|_|$)/i.test(v.lang) && v.localService) ||
+            voices.find((v) => /^ja(-|_|$)/i.test(v.lang)) || null;
+    if (on) noteVoice();
+  }
+
+  function noteVoice() {
+    speakNote.textContent = voice || !synth.getVoices().length ? ''
+        : 'This browser has no Japanese voice; its own voice reads.';
+  }
+
+  // Browsers let a page speak only after the player has pressed a key or clicked.
+  function mayStart() {
+    return !navigator.userActivation || navigator.userActivation.hasBeenActive;
+  }
+
+  function speakNext() {
+    if (!on || speaking || !waiting.length || !mayStart()) return;
+    const text = waiting.shift();
+    const utterance = new SpeechSynthesisUtterance(text);
+    utterance.lang = 'ja-JP';
+    if (voice) utterance.voice = voice;
+    const done = () => {
+      if (speaking !== utterance) return;
+      clearInterval(speakingTimer);
+      speaking = null;
+      speakNext();
+    };
+    utterance.onend = done;
+    utterance.onerror = done;
+    speaking = utterance;
+    // A voice that dropped the utterance without a word does not hold the rest up: once the
+    // browser has been silent, with nothing pending, for two looks in a row, it is done.
+    let silentLooks = 0;
+    speakingTimer = setInterval(() => {
+      silentLooks = synth.speaking || synth.pending ? 0 : silentLooks + 1;
+      if (silentLooks >= 2) done();
+    }, 1000);
+    synth.speak(utterance);
+  }
+
+  function speakLater(text) {
+    if (!on) return;
+    waiting.push(text);
+    if (waiting.length > BACKLOG_MOST) waiting.splice(0, waiting.length - BACKLOG_MOST);
+    speakNext();
+  }
+
+  function setSpeak(value) {
+    on = value && synth !== null;
+    speakBox.checked = on;
+    if (on) {
+      noteVoice();
+      speakNext();
+    } else {
+      waiting.length = 0;
+      clearInterval(speakingTimer);
+      speaking = null;
+      if (synth) synth.cancel();
+      speakNote.textContent = '';
+    }
+  }
+
+  if (synth) {
+    findVoice();
+    if (synth.addEventListener) synth.addEventListener('voiceschanged', findVoice);
+    speakBox.addEventListener('change', () => {
+      setSpeak(speakBox.checked);
+      remember(on);
+      // The keys go back to the game, as after the page's other buttons.
+      const keys = document.getElementById('keys');
+      if (keys) keys.focus();
+    });
+    // What waited for the first key is said at it.
+    for (const kind of ['keydown', 'pointerdown']) {
+      window.addEventListener(kind, () => setTimeout(speakNext), true);
+    }
+    setSpeak(remembered());
+  } else {
+    speakBox.disabled = true;
+    speakNote.textContent = 'This browser cannot speak.';
+  }
+
+  // ---- What the game calls -----------------------------------------------------------------------
+
+  // An utterance of the game, its half-width katakana made full-width: speech engines, the
+  // screen readers' among them, read those and stumble on the narrow ones.
+  function say(text) {
+    addToLog(text);
+    speakLater(text);
+  }
+
+  return { say, showRow };
+})();
