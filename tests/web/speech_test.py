@@ -228,9 +228,7 @@ def check_speak_switch(browser, base):
     browser.evaluate("localStorage.clear()")
     if not open_page(browser, base) or not wait_for_text(browser, "なん番に賭けますか", "the title"):
         return
-    cdp_click(browser, "#speak")
-    if not browser.wait_for("document.getElementById('speak').checked", 5):
-        fail("a click on Speak did not turn it on")
+    if not toggle_speak(browser, True, "a click on Speak did not turn it on"):
         return
     tree = Tree(browser)
     switch = one(tree, ("switch",), "Speak", "the Speak switch")
@@ -283,9 +281,7 @@ def check_speak_switch(browser, base):
         fail("after the first key, what waited for it was not voiced: %r" % said(browser))
 
     # Off: silenced at once, and nothing more is said.
-    cdp_click(browser, "#speak")
-    if not browser.wait_for("!document.getElementById('speak').checked", 5):
-        fail("a second click did not turn Speak off")
+    if not toggle_speak(browser, False, "a second click did not turn Speak off"):
         return
     count = len(said(browser))
     if browser.evaluate("window.voice.cancels") < 1:
@@ -317,7 +313,8 @@ def check_stored_setting(browser, base):
             if browser.evaluate("document.getElementById('speak').checked"):
                 fail("%s: Speak is on" % what)
             # The switch still works, though it may not be kept.
-            cdp_click(browser, "#speak")
+            if not toggle_speak(browser, True, what + ": a click on Speak"):
+                continue
             browser.evaluate("q7Speech.say('テスト')")
             if not browser.wait_for("window.voice.said.some(u => u.text === 'テスト')", 10):
                 fail("%s: Speak turned on says nothing" % what)
@@ -328,12 +325,25 @@ def check_stored_setting(browser, base):
 
 
 def cdp_click(browser, selector):
+    """A click on the element as a person makes it (a gesture that lets the page speak)."""
     box = browser.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
                            % json.dumps(selector))
     for kind in ("mousePressed", "mouseReleased"):
         browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
                      button="left", clickCount=1)
+    return box
+
+
+def toggle_speak(browser, want, what):
+    """Clicks the Speak switch; false (and a FAIL naming what was there) when it did not turn."""
+    box = cdp_click(browser, "#speak")
+    if browser.wait_for("document.getElementById('speak').checked === %s" % json.dumps(want), 5):
+        return True
+    there = browser.evaluate("(() => { const e = document.elementFromPoint(%f, %f);"
+                             " return e ? e.outerHTML.slice(0, 120) : null; })()" % tuple(box))
+    fail("%s: the click at %r found %r" % (what, box, there))
+    return False
 
 
 def main():
