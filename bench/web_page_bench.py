@@ -18,7 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "q7-page.js", "q7.js", "q7.wasm")
+PAGE_FILES = ("index.html", "q7-page.js", "q7-speech.js", "q7.js", "q7.wasm")
 
 
 def main():
