@@ -25,20 +25,14 @@
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/keyboard.h"
 
 namespace {
 
-void write_all(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = write(TTY_OUT, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return; // the terminal is gone: nothing more to show
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
+// A terminal that is gone takes nothing more: there is nothing more to show.
+void to_terminal(std::string_view bytes) {
+    write_all(TTY_OUT, bytes);
 }
 
 // The PC's keyboard buffer held 16 keys and dropped the rest; so does the host's queue.
@@ -169,7 +163,7 @@ void TerminalHost::probe_width() {
         sleep_until(key_deadline >= 0 ? std::min(deadline, key_deadline) : deadline);
     }
     const char erase[] = "\x1b[1;1H\x1b[2K";
-    write_all(erase, sizeof erase - 1);
+    to_terminal({erase, sizeof erase - 1});
 }
 
 // The answers about modes: how to give the terminal back, and whether frames may be
@@ -320,9 +314,9 @@ std::string last_screen_for_terminal(const Console& screen) {
 }
 
 void TerminalHost::write_text(std::string_view utf8) {
-    if (codeset_ == CODESET_UTF8) return write_all(utf8.data(), utf8.size());
+    if (codeset_ == CODESET_UTF8) return to_terminal(utf8);
     std::string bytes = to_terminal_codeset(codeset_, utf8);
-    write_all(bytes.data(), bytes.size());
+    to_terminal(bytes);
 }
 
 void TerminalHost::announced(const Announcement& news) {
