@@ -8,9 +8,10 @@
 #include "platform/console_cells.h"
 #include "platform/sjis.h"
 
+Console the_console;
+
 namespace {
 
-Console the_console;
 constexpr Cell BLANK{};
 // A row of blanks, copied over the cells an erase clears.
 constexpr struct BlankRow { Cell cells[SCREEN_COLUMNS]; } BLANK_ROW{};
@@ -142,10 +143,6 @@ void console_put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
     put_char(code, wide, colour, reverse);
 }
 
-Console& console() {
-    return the_console;
-}
-
 const Cell& cell_at(int column, int row) {
     return at(column, row);
 }
@@ -176,23 +173,74 @@ void set_text_color(int colour) {
 
 void console_write_direct(std::string_view bytes) {
     Console& k = the_console;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto byte = static_cast<unsigned char>(bytes[i]);
+    // The cursor stays in locals while the text goes in (a store into a cell could be a store
+    // into it, as far as the compiler knows), and goes back at the end.
+    int column = k.column, row = k.row;
+    bool wrap_pending = k.wrap_pending;
+    Cell cell;
+    cell.colour = static_cast<std::uint8_t>(k.direct_colour);
+    auto line_feed = [&] {
+        wrap_pending = false;
+        if (row < SCREEN_ROWS)
+            ++row;
+        else
+            scroll_up();
+    };
+    const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = next + bytes.size();
+    while (next < end) {
+        const unsigned char byte = *next++;
         if (byte == '\r') {
-            k.wrap_pending = false;
-            k.column = 1;
-        } else if (byte == '\n') {
-            console_line_feed();
-        } else if (sjis_is_lead(byte) && i + 1 < bytes.size() &&
-                   sjis_is_trail(static_cast<unsigned char>(bytes[i + 1]))) {
-            auto trail = static_cast<unsigned char>(bytes[++i]);
-            put_char(static_cast<std::uint16_t>(byte << 8 | trail), true, k.direct_colour, false);
+            wrap_pending = false;
+            column = 1;
+            continue;
+        }
+        if (byte == '\n') {
+            line_feed();
+            continue;
+        }
+        // Control bytes and stray lead bytes take a cell of their own; the hosts show them as
+        // visible glyphs, never as what they would do to a terminal.
+        const bool wide = sjis_is_lead(byte) && next < end && sjis_is_trail(*next);
+        cell.code = wide ? static_cast<std::uint16_t>(byte << 8 | *next++) : byte;
+        if (wrap_pending) {
+            wrap_pending = false;
+            column = 1;
+            scroll_up();
+        }
+        if (wide && column == SCREEN_COLUMNS) {
+            // A full-width character is never split across rows.
+            column = 1;
+            line_feed();
+        }
+        Cell* here = &at(column, row);
+        if (wide) {
+            if (here[0].part == CELL_RIGHT && column > 1) here[-1] = BLANK;
+            if (here[1].part == CELL_LEFT && column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
+            cell.part = CELL_LEFT;
+            here[0] = cell;
+            cell.part = CELL_RIGHT;
+            here[1] = cell;
+            column += 2;
         } else {
-            // Control bytes and stray lead bytes take a cell of their own; the hosts show them
-            // as visible glyphs, never as what they would do to a terminal.
-            put_char(byte, false, k.direct_colour, false);
+            if (here->part != CELL_SINGLE) break_pair(column, row);
+            cell.part = CELL_SINGLE;
+            here[0] = cell;
+            column += 1;
+        }
+        if (column > SCREEN_COLUMNS) {
+            if (row < SCREEN_ROWS) {
+                column = 1;
+                ++row;
+            } else {
+                column = SCREEN_COLUMNS;
+                wrap_pending = true;
+            }
         }
     }
+    k.column = column;
+    k.row = row;
+    k.wrap_pending = wrap_pending;
 }
 
 void save_screen_block(int left, int top, int right, int bottom, ScreenBlock& buffer) {

@@ -123,7 +123,11 @@ struct Console {
     std::string announcing; // invisible text being collected
     int announce_column = 0, announce_row = 0;
 };
-Console& console();
+// The one console of the PC.
+extern Console the_console;
+inline Console& console() {
+    return the_console;
+}
 
 const Cell& cell_at(int column, int row);
 // The Unicode glyph a cell shows (control bytes as control pictures).
