@@ -1,16 +1,13 @@
 #include "platform/beeper.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/clock.h"
 #include "platform/host.h"
 
 namespace {
 Beeper the_beeper;
-
-// The tunes ask for a few pitches over and over: the last one's divisor is kept.
-int last_hz = -1;
-int last_divisor = BEEPER_MAX_DIVISOR;
 
 void record(bool on, int hz) {
     BeeperEvent event{logical_now_ms(), on, hz, the_beeper.divisor};
@@ -26,18 +23,14 @@ Beeper& beeper() {
 int beeper_divisor(int hz) {
     // The lowest pitch is the largest divisor: 2,457,600 / 65,536 = 37.5 Hz.
     if (static_cast<double>(hz) * BEEPER_MAX_DIVISOR <= BEEPER_CLOCK_HZ) return BEEPER_MAX_DIVISOR;
-    long divisor = std::lround(static_cast<double>(BEEPER_CLOCK_HZ) / hz);
-    if (divisor < 1) divisor = 1;
-    if (divisor > BEEPER_MAX_DIVISOR) divisor = BEEPER_MAX_DIVISOR;
-    return static_cast<int>(divisor);
+    // The quotient rounded, a half up, in whole numbers.
+    const std::int64_t twice = 2 * static_cast<std::int64_t>(hz);
+    const std::int64_t divisor = (2 * std::int64_t{BEEPER_CLOCK_HZ} + hz) / twice;
+    return static_cast<int>(std::clamp<std::int64_t>(divisor, 1, BEEPER_MAX_DIVISOR));
 }
 
 void tone(int hz) {
-    if (hz != last_hz) {
-        last_hz = hz;
-        last_divisor = beeper_divisor(hz);
-    }
-    the_beeper.divisor = last_divisor;
+    the_beeper.divisor = beeper_divisor(hz);
     the_beeper.on = true;
     record(true, hz);
 }
