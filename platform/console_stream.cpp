@@ -4,6 +4,7 @@
 // one. Text in the invisible attribute is written like any text, and its reading is kept as an
 // announcement.
 #include <algorithm>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -107,7 +108,7 @@ void set_attributes(const int* params, int count) {
     }
 }
 
-void run_csi(const std::string& body) {
+void run_csi(std::string_view body) {
     Console& k = console();
     char final_byte = body.back();
     char prefix = 0;
@@ -218,7 +219,7 @@ bool feed_sequence(unsigned char byte) {
     if (kind == '(' || kind == ')') return true;
     // CSI: parameters and intermediates, then a final byte.
     if (byte >= 0x40 && byte <= 0x7E) {
-        run_csi(seq.substr(2));
+        run_csi(std::string_view(seq).substr(2));
         return true;
     }
     return seq.size() >= SEQUENCE_LIMIT;
