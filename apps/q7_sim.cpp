@@ -61,21 +61,20 @@ struct Options {
     std::vector<std::string> game_arguments; // as given, in UTF-8
 };
 
-// The trace is written as things happen and the logs are emptied behind it, so that a long
-// run holds nothing but the screen.
+// The trace and the utterances are written as they happen and the PC keeps no record of its
+// own (no beeper timeline, no announcements, no utterances), so that a long run holds nothing
+// but the screen, and the sound when a WAV file is asked for.
 class SimHost : public HeadlessHost, public SpeechListener {
   public:
     SimHost(std::time_t start, const Options& options) : HeadlessHost(start), options_(options) {
         if (!options.png_dir.empty() || !options.apng_path.empty())
             image_ = std::make_unique<PixelImage>();
-        // Utterances are printed as they come, not kept.
-        set_keep_speech(false);
+        set_keep_records(false);
         if (options.speech) speech_subscribe(this);
     }
     ~SimHost() override { speech_unsubscribe(this); }
 
     void heard(const Utterance& utterance) override {
-        drain_announcements();
         std::printf("%lld say %s\n", static_cast<long long>(utterance.time_ms),
                     utterance_utf8(utterance).c_str());
     }
@@ -104,8 +103,6 @@ class SimHost : public HeadlessHost, public SpeechListener {
     std::string picture_error; // the first picture that could not be written
 
     void beeper_changed(const BeeperEvent& event) override {
-        // Whatever was announced before this event came first.
-        drain_announcements();
         if (options_.trace) {
             if (event.on)
                 std::printf("%lld tone %d\n", static_cast<long long>(event.time_ms), event.hz);
@@ -113,21 +110,17 @@ class SimHost : public HeadlessHost, public SpeechListener {
                 std::printf("%lld silence\n", static_cast<long long>(event.time_ms));
         }
         if (!options_.wav_path.empty()) sound.push_back(event);
-        beeper().timeline.clear();
     }
 
     std::vector<BeeperEvent> sound; // every beeper event, when a WAV file is asked for
 
-    void drain_announcements() {
+    void announced(const Announcement& a) override {
         if (options_.trace)
-            for (const Announcement& a : console().announcements)
-                std::printf("%lld announce %s\n", static_cast<long long>(a.time_ms),
-                            sjis_to_utf8(a.text).c_str());
-        console().announcements.clear();
+            std::printf("%lld announce %s\n", static_cast<long long>(a.time_ms),
+                        sjis_to_utf8(a.text).c_str());
     }
 
     void print_screen(std::int64_t ms) {
-        drain_announcements();
         std::printf("--- screen at %lld\n", static_cast<long long>(ms));
         for (int row = 1; row <= SCREEN_ROWS; ++row)
             std::printf("%s\n", screen_row_text(row).c_str());
