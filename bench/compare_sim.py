@@ -4,10 +4,10 @@
     bench/compare_sim.py OLD_Q7SIM NEW_BUILD_DIR [--scripts N] [--suite DIR] [--jobs N]
     bench/compare_sim.py --capture BUILD_DIR DIR
 
-Each script is played twice by each program: with --trace --colours --wav --record (and the
-proof files it writes, in a folder of its own) and with no option at all; the standard output,
-standard error, exit status, WAV file, recording and proof files must be the same byte for
-byte. The scripts are N random plays of q7-random-play (from NEW_BUILD_DIR; one to eight
+Each script is played twice by each program: with --trace --speech --colours --wav --record
+(and the proof files it writes, in a folder of its own) and with no option at all; the standard
+output, standard error, exit status, WAV file, recording and proof files must be the same byte
+for byte. The scripts are N random plays of q7-random-play (from NEW_BUILD_DIR; one to eight
 players, bold and careful), the fuzz corpus (fuzz/corpus, turned into scripts) and, with
 --suite, the scripts the test suite gave q7-sim.
 
@@ -126,7 +126,8 @@ def run_once(program, script, words, with_outputs):
             f.write(script)
         options = []
         if with_outputs:
-            options = ["--trace", "--colours", "--wav", "out.wav", "--record", "out.q7rec"]
+            options = ["--trace", "--speech", "--colours", "--wav", "out.wav", "--record",
+                       "out.q7rec"]
         done = subprocess.run([program] + options + ["--script", "script"] + words, cwd=folder,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
         files = {}
