@@ -15,8 +15,10 @@ struct OptionRow {
     const char* value_name; // nullptr for a switch; "FILE" for an option with a value
     const char* help;       // one line for a list of the options (nullptr: none)
     // Sets the option; for an option with a value, returns false (and says why) when the
-    // value will not do.
-    bool (*apply)(Options& options, const std::string& value, std::string& why);
+    // value will not do. Without it, the option sets `flag` (a switch) or `text` (its value).
+    bool (*apply)(Options& options, const std::string& value, std::string& why) = nullptr;
+    bool Options::*flag = nullptr;
+    std::string Options::*text = nullptr;
 };
 
 // What went wrong with the options, for each program to say in its own words.
@@ -68,10 +70,12 @@ bool read_options(int argc, const char* const* argv, const OptionRow<Options>* r
             error.fault = OPTION_TAKES_NO_VALUE;
             return false;
         }
-        if (!row->apply(options, value, error.why)) {
+        if (row->apply && !row->apply(options, value, error.why)) {
             error.fault = OPTION_REFUSED;
             return false;
         }
+        if (row->flag) options.*(row->flag) = true;
+        if (row->text) options.*(row->text) = value;
     }
     for (; i < argc; ++i) rest.emplace_back(argv[i]);
     return true;

@@ -6,26 +6,6 @@
 
 namespace {
 
-bool set_window(Q7Options& o, const std::string&, std::string&) {
-    o.window = true;
-    return true;
-}
-
-bool set_aspect(Q7Options& o, const std::string&, std::string&) {
-    o.aspect = true;
-    return true;
-}
-
-bool set_help(Q7Options& o, const std::string&, std::string&) {
-    o.help = true;
-    return true;
-}
-
-bool set_version(Q7Options& o, const std::string&, std::string&) {
-    o.version = true;
-    return true;
-}
-
 bool set_record(Q7Options& o, const std::string& value, std::string& error) {
     if (value.empty()) {
         error = "needs the name of the file to record into";
@@ -60,14 +40,16 @@ bool set_speed(Q7Options& o, const std::string& value, std::string& error) {
 } // namespace
 
 const Q7Option Q7_OPTIONS[] = {
-    {"--window", nullptr, "play in a window (the default without a terminal)", set_window},
-    {"--aspect", nullptr, "in the window, stretch the screen to the monitor's 4:3", set_aspect},
+    {"--window", nullptr, "play in a window (the default without a terminal)", nullptr,
+     &Q7Options::window},
+    {"--aspect", nullptr, "in the window, stretch the screen to the monitor's 4:3", nullptr,
+     &Q7Options::aspect},
     {"--record", "FILE", "keep the game as a recording that q7-sim plays again exactly",
      set_record},
     {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},
     {"--speed", "N", "with --replay: N times as fast", set_speed},
-    {"--help", nullptr, "print these options and exit", set_help},
-    {"--version", nullptr, "print the version and exit", set_version},
+    {"--help", nullptr, "print these options and exit", nullptr, &Q7Options::help},
+    {"--version", nullptr, "print the version and exit", nullptr, &Q7Options::version},
 };
 const int Q7_OPTION_COUNT = static_cast<int>(sizeof Q7_OPTIONS / sizeof Q7_OPTIONS[0]);
 

@@ -157,58 +157,23 @@ bool set_clock(Options& o, const std::string& value, std::string&) {
     return true;
 }
 
-bool set_trace(Options& o, const std::string&, std::string&) {
-    o.trace = true;
-    return true;
-}
-
-bool set_colours(Options& o, const std::string&, std::string&) {
-    o.colours = true;
-    return true;
-}
-
-bool set_speech(Options& o, const std::string&, std::string&) {
-    o.speech = true;
-    return true;
-}
-
 bool set_script(Options& o, const std::string& value, std::string&) {
     o.from_file = true;
     o.script_path = value;
     return true;
 }
 
-bool set_wav(Options& o, const std::string& value, std::string&) {
-    o.wav_path = value;
-    return true;
-}
-
-bool set_record(Options& o, const std::string& value, std::string&) {
-    o.record_path = value;
-    return true;
-}
-
-bool set_png(Options& o, const std::string& value, std::string&) {
-    o.png_dir = value;
-    return true;
-}
-
-bool set_apng(Options& o, const std::string& value, std::string&) {
-    o.apng_path = value;
-    return true;
-}
-
 // In the order the usage line names them; the usage line is all q7-sim says of them.
 constexpr OptionRow<Options> SIM_OPTIONS[] = {
     {"--clock", "'YYYY-MM-DD HH:MM:SS'", nullptr, set_clock},
-    {"--trace", nullptr, nullptr, set_trace},
-    {"--speech", nullptr, nullptr, set_speech},
-    {"--colours", nullptr, nullptr, set_colours},
+    {"--trace", nullptr, nullptr, nullptr, &Options::trace},
+    {"--speech", nullptr, nullptr, nullptr, &Options::speech},
+    {"--colours", nullptr, nullptr, nullptr, &Options::colours},
     {"--script", "FILE", nullptr, set_script},
-    {"--wav", "FILE", nullptr, set_wav},
-    {"--record", "FILE", nullptr, set_record},
-    {"--png", "DIR", nullptr, set_png},
-    {"--apng", "FILE", nullptr, set_apng},
+    {"--wav", "FILE", nullptr, nullptr, nullptr, &Options::wav_path},
+    {"--record", "FILE", nullptr, nullptr, nullptr, &Options::record_path},
+    {"--png", "DIR", nullptr, nullptr, nullptr, &Options::png_dir},
+    {"--apng", "FILE", nullptr, nullptr, nullptr, &Options::apng_path},
 };
 
 std::string usage() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "hosts/sound/measure.h"
+#include "tests/sound_measure.h"
 #include "hosts/sound/schedule.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "hosts/sound/measure.h"
+#include "tests/sound_measure.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"
 #include "hosts/sound/wav.h"

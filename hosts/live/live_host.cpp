@@ -14,6 +14,10 @@ void LiveHost::wait_until(std::int64_t deadline_ms) {
     resumed_ = false;
 }
 
+std::time_t LiveHost::calendar_now() {
+    return std::time(nullptr);
+}
+
 void LiveHost::wait_for_key() {
     wait_for_input();
     deliver_keys();

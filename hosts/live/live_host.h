@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <string>
 
@@ -20,6 +21,8 @@ class LiveHost : public Host {
     void wait_until(std::int64_t deadline_ms) override;
     void wait_for_key() override;
     void poll_keys() override;
+    // The machine's own calendar.
+    std::time_t calendar_now() override;
 
     // Shows the screen and gathers keys until `deadline_ms` of the host's clock, and returns
     // the host's time then; unlike `wait_until`, the game's clock is left alone, since the

@@ -26,11 +26,9 @@ void render_row(const Console& console, int row, PixelImage& image) {
     for (int c = 0; c < SCREEN_COLUMNS; ++c) {
         const Cell& cell = cells[c];
         int x = c * CELL_WIDTH;
-        if (cell.part == CELL_SINGLE) {
-            draw_glyph_part(font_glyph(cell.code), 0, cell, x, y, image);
-        } else if (cell.part == CELL_LEFT) {
-            // Each half is drawn in its own cell's colours; a left half in the last column
-            // shows what fits.
+        if (cell.part != CELL_RIGHT) {
+            // A character, or the left half of a two-byte one: each half is drawn in its own
+            // cell's colours, and a left half in the last column shows what fits.
             draw_glyph_part(font_glyph(cell.code), 0, cell, x, y, image);
         } else {
             // The right half of the character begun in the cell before; a right half whose

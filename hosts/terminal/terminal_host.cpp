@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +39,6 @@ constexpr std::size_t HOST_KEY_QUEUE = 16;
 // Bytes taken from the terminal at one wait at most.
 constexpr std::size_t READ_BYTES_PER_WAIT = 64 * 1024;
 
-std::int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Raw keys, checked: a terminal that would not take them is left as it was.
 bool set_raw_keys(std::string& error) {
     termios now{};
@@ -61,7 +54,7 @@ bool set_raw_keys(std::string& error) {
 
 } // namespace
 
-TerminalHost::TerminalHost() : start_ns_(steady_ns()) {}
+TerminalHost::TerminalHost() = default;
 
 bool TerminalHost::open(std::string& error) {
     // Refused before anything is written: a terminal that cannot place text, a character set
@@ -199,24 +192,6 @@ void TerminalHost::close() {
         ::close(fd);
         fd = -1;
     }
-}
-
-// An end signal in the middle of writing a file would leave its temporary file behind: the end
-// signals wait while it exists and end the program as soon as it is gone.
-void TerminalHost::file_write_begins() {
-    end_signals_wait_for_write();
-}
-
-void TerminalHost::file_write_ends() {
-    end_signals_after_write();
-}
-
-std::int64_t TerminalHost::now_ms() {
-    return (steady_ns() - start_ns_) / 1000000;
-}
-
-std::time_t TerminalHost::calendar_now() {
-    return std::time(nullptr);
 }
 
 void TerminalHost::beeper_changed(const BeeperEvent& event) {
@@ -358,7 +333,7 @@ void TerminalHost::sleep_until(std::int64_t deadline_ms) {
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline_ms >= 0) {
-        std::int64_t left = start_ns_ + deadline_ms * 1000000 - steady_ns();
+        std::int64_t left = ns_until(deadline_ms);
         if (left <= 0) return;
         timeout.tv_sec = static_cast<time_t>(left / 1000000000);
         timeout.tv_nsec = static_cast<long>(left % 1000000000);

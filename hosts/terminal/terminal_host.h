@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/live/live_host.h"
+#include "hosts/live/native_host.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/renderer.h"
@@ -36,7 +36,7 @@
 // takes.
 std::string last_screen_for_terminal(const Console& screen);
 
-class TerminalHost : public LiveHost {
+class TerminalHost : public NativeHost {
   public:
     TerminalHost();
     // Raw keys, the alternate screen, the signal handlers and the sound device; false with a
@@ -45,13 +45,8 @@ class TerminalHost : public LiveHost {
     // The terminal as it was before `open`. Safe to call twice.
     void close();
 
-    std::int64_t now_ms() override;
-    std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
     void announced(const Announcement& news) override;
-    // The end signals wait while a file is being written, and take effect as soon as it is.
-    void file_write_begins() override;
-    void file_write_ends() override;
 
     // For recording and replay: the keys one at a time, each when the caller decides, and
     // waits that leave the game's clock to the caller.
@@ -74,7 +69,6 @@ class TerminalHost : public LiveHost {
     void sleep_until(std::int64_t deadline_ms);
     void hold_sound(bool hold);
 
-    std::int64_t start_ns_ = 0;
     KeyDecoder decoder_;
     Codeset codeset_ = CODESET_UTF8;
     std::string codeset_pending_; // a character cut between two reads

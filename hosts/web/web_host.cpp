@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,13 +27,8 @@ std::int64_t WebHost::now_ms() {
     return static_cast<std::int64_t>(std::floor(web_now_ms() - start_ms_));
 }
 
-std::time_t WebHost::calendar_now() {
-    return std::time(nullptr);
-}
-
 void WebHost::beeper_changed(const BeeperEvent& event) {
     web_sound_event(sound_, event, web_now_ms());
-    beeper().timeline.clear(); // played: a long game keeps no history
 }
 
 void WebHost::take_keys() {

@@ -35,7 +35,6 @@ class WebHost : public LiveHost {
     WebHost();
 
     std::int64_t now_ms() override;
-    std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
 
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;

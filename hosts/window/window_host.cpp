@@ -24,12 +24,6 @@ void on_continue_signal(int) {
     continued = 1;
 }
 
-std::int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The longest SDL is asked to sleep for events at once: a wait for a key sleeps in turns of
 // this, so a signal's news (a continue after a stop) is taken within it.
 constexpr int LONGEST_EVENT_WAIT_MS = 250;
@@ -45,7 +39,7 @@ constexpr std::uint32_t ARGB[8] = {argb_of(PALETTE[0]), argb_of(PALETTE[1]), arg
 
 } // namespace
 
-WindowHost::WindowHost() : start_ns_(steady_ns()), image_(std::make_unique<PixelImage>()) {}
+WindowHost::WindowHost() : image_(std::make_unique<PixelImage>()) {}
 
 WindowHost::~WindowHost() {
     close();
@@ -150,23 +144,6 @@ void WindowHost::close() {
     video_ = false;
 }
 
-// A file half written would stay behind if an end signal came now: they wait until it is whole.
-void WindowHost::file_write_begins() {
-    end_signals_wait_for_write();
-}
-
-void WindowHost::file_write_ends() {
-    end_signals_after_write();
-}
-
-std::int64_t WindowHost::now_ms() {
-    return (steady_ns() - start_ns_) / 1000000;
-}
-
-std::time_t WindowHost::calendar_now() {
-    return std::time(nullptr);
-}
-
 void WindowHost::beeper_changed(const BeeperEvent& event) {
     if (sound_) sound_device_event(event);
 }
@@ -181,8 +158,6 @@ void WindowHost::take_signals() {
 
 void WindowHost::show() {
     if (!texture_) return;
-    // Announcements are for a screen reader following a terminal; a window has none to tell.
-    console().announcements.clear();
     const Cell* cells = &console().cells[0][0];
     constexpr std::size_t CELLS = SCREEN_ROWS * SCREEN_COLUMNS;
     int first = SCREEN_ROWS, last = -1;
@@ -306,7 +281,7 @@ std::int64_t WindowHost::wait_live_until(std::int64_t deadline_ms) {
     pump_events(0);
     show();
     for (;;) {
-        std::int64_t left_ns = start_ns_ + deadline_ms * 1000000 - steady_ns();
+        std::int64_t left_ns = ns_until(deadline_ms);
         if (left_ns <= 0) return now_ms();
         // SDL sleeps in whole milliseconds: the last fraction is slept here.
         int whole_ms =

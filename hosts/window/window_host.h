@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/live/live_host.h"
+#include "hosts/live/native_host.h"
 #include "hosts/pixels/pixels.h"
 #include "hosts/window/window_desktop.h"
 #include "hosts/window/window_keys.h"
@@ -34,7 +34,7 @@ struct WindowOptions {
     bool signals = true; // take the end signals (off in tests, which have their own)
 };
 
-class WindowHost : public LiveHost {
+class WindowHost : public NativeHost {
   public:
     WindowHost();
     ~WindowHost() override;
@@ -44,11 +44,7 @@ class WindowHost : public LiveHost {
     // Everything given back. Safe to call twice.
     void close();
 
-    std::int64_t now_ms() override;
-    std::time_t calendar_now() override;
     void beeper_changed(const BeeperEvent& event) override;
-    void file_write_begins() override;
-    void file_write_ends() override;
 
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;
     void wait_for_input() override;
@@ -86,7 +82,6 @@ class WindowHost : public LiveHost {
     bool open_ = false;
     bool repaint_ = true;  // the window needs painting again, cells changed or not
     bool closing_ = false; // the window was closed
-    std::int64_t start_ns_ = 0;
     std::int64_t frames_ = 0;
     std::int64_t first_frame_ms_ = -1;
     std::unique_ptr<PixelImage> image_;
