@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/sound_measure.h"
 #include "hosts/sound/schedule.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"
+#include "tests/sound_measure.h"
 
 namespace {
 
