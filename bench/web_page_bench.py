@@ -1,38 +1,111 @@
 """What the web page costs: its size, its first frame, the title's real length beside its
-logical one, how the game's waits come back, and the sound's latency. A benchmark, not a test.
+logical one, how the game's waits come back, the sound's latency, and the share of a core the
+browser takes while the ball runs and at a prompt, each beside a reference page measured in the
+same run. A benchmark, not a test.
 
-    python3 bench/web_page_bench.py [PAGE_DIR] [Q7_SIM]
+    python3 bench/web_page_bench.py [PAGE_DIR] [Q7_SIM] [SECONDS]
 
 PAGE_DIR is build-web/ (scripts/web) by default; Q7_SIM the native build/q7-sim, which gives
-the title's logical length.
+the title's logical length; SECONDS how long each CPU figure is measured (5).
 """
 
 import gzip
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "q7-page.js", "q7-speech.js", "q7.js", "q7.wasm")
+# The reference pages: the same canvas at the same scale, doing the least a page can. One
+# redraws only a changed rectangle at the ball's pace (a cell for the ball, one for the cell it
+# left, the number window), the other stands still.
+REFERENCE = """<!doctype html><html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%%; background: #000; display: flex; }
+canvas { margin: auto; width: %(width)dpx; height: %(height)dpx; image-rendering: pixelated; }
+</style></head><body><canvas width="640" height="400"></canvas><script>
+const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+c.fillStyle = '#000'; c.fillRect(0, 0, 640, 400);
+const image = c.createImageData(640, 400);
+const words = new Uint32Array(image.data.buffer);
+let move = 0;
+function rect(x, y, w, h, word) {
+  for (let j = y; j < y + h; j++) words.fill(word, j * 640 + x, j * 640 + x + w);
+  c.putImageData(image, 0, 0, x, y, w, h);
+}
+function step() {
+  const a = (move %% 37) / 37 * 2 * Math.PI, b = ((move + 36) %% 37) / 37 * 2 * Math.PI;
+  rect(312 + Math.round(150 * Math.sin(b)), 184 - Math.round(130 * Math.cos(b)), 16, 16, 0xff000000);
+  rect(312 + Math.round(150 * Math.sin(a)), 184 - Math.round(130 * Math.cos(a)), 16, 16, 0xffffffff);
+  rect(296, 192, 48, 16, move & 1 ? 0xff00ffff : 0xffffff00);
+  move++;
+  setTimeout(step, 22);
+}
+if (%(moving)s) step();
+</script></body></html>"""
+
+# The files a browser loads to play: every one of the page's but its icons and its service worker.
+PAGE_FILE = re.compile(r"(index\.html|.*\.(css|js|wasm|webmanifest))$")
+
+
+def process_tree_cpu(root):
+    """CPU seconds used so far by the process `root` and all its descendants."""
+    children, times = {}, {}
+    tick = os.sysconf("SC_CLK_TCK")
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        pid, ppid = int(entry), int(fields[1])
+        children.setdefault(ppid, []).append(pid)
+        times[pid] = (int(fields[11]) + int(fields[12])) / tick
+    total, todo = 0.0, [root]
+    while todo:
+        pid = todo.pop()
+        total += times.get(pid, 0.0)
+        todo += children.get(pid, [])
+    return total
+
+
+def core_share(browser, seconds):
+    """The share of one core the browser takes over `seconds`, in per cent."""
+    before, t0 = process_tree_cpu(browser.process.pid), time.monotonic()
+    time.sleep(seconds)
+    return 100 * (process_tree_cpu(browser.process.pid) - before) / (time.monotonic() - t0)
+
+
+def reference_pages(scale):
+    folder = tempfile.mkdtemp(prefix="q7-reference-")
+    for name, moving in (("moving.html", "true"), ("idle.html", "false")):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(REFERENCE % {"width": 640 * scale, "height": 400 * scale, "moving": moving})
+    return folder
 
 
 def main():
     page_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
     sim = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "q7-sim")
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 5.0
 
     raw = packed = 0
-    for name in PAGE_FILES:
+    for name in sorted(n for n in os.listdir(page_dir) if PAGE_FILE.fullmatch(n)):
+        if name == "q7-offline.js":
+            continue
         with open(os.path.join(page_dir, name), "rb") as f:
             data = f.read()
         raw += len(data)
         packed += len(gzip.compress(data, 9))
-        print("%-12s %8d bytes, %8d gzipped" % (name, len(data), len(gzip.compress(data, 9))))
-    print("%-12s %8d bytes, %8d gzipped (goal: 1.5 MB compressed)" % ("the page", raw, packed))
+        print("%-14s %8d bytes, %8d gzipped" % (name, len(data), len(gzip.compress(data, 9))))
+    print("%-14s %8d bytes, %8d gzipped (goal: 1.5 MB compressed)" % ("the page", raw, packed))
 
     # The title runs by itself until the first bet prompt; its logical length is q7-sim's.
     out = subprocess.run([sim], input="screen\n", capture_output=True, text=True).stdout
@@ -68,6 +141,49 @@ def main():
             " const c = new MessageChannel(); c.port1.onmessage = r; c.port2.postMessage(0); }); n++; }"
             " return n / 0.5; })()")
         print("bare turns of the browser (what a wait of under 5 ms yields to): %.0f a second" % turns)
+
+        # CPU: the ball running free, then waiting at the next bet prompt; the reference pages
+        # in the same browser at the same scale.
+        scale = browser.evaluate("window.q7.layout().scale / window.q7.layout().ratio")
+        cdp.press(browser, "Enter")
+        browser.wait_for("window.q7.screenText().includes('なん番に賭けますか')", 20)
+        browser.type_text("7")
+        cdp.press(browser, "Enter")
+        cdp.press(browser, "Enter")
+        cdp.press(browser, "Space")
+        time.sleep(1)
+        drawn = browser.evaluate("window.q7.drawn()")
+        running = core_share(browser, seconds)
+        drawn_after = browser.evaluate("window.q7.drawn()")
+        cdp.press(browser, "Space")
+        browser.wait_for("window.q7.screenText().includes('再挑戦')", 40)
+        cdp.press(browser, "Enter")
+        browser.wait_for("window.q7.screenText().includes('なん番に賭けますか')", 20)
+        time.sleep(3)  # the last tune's tail, then the output rests
+        prompt = core_share(browser, seconds)
+        resting = browser.evaluate("window.q7.audioPushed()")
+        folder = reference_pages(scale)
+        reference, reference_base = cdp.serve(folder)
+        try:
+            browser.open(reference_base + "moving.html")
+            time.sleep(1)
+            moving = core_share(browser, seconds)
+            browser.open(reference_base + "idle.html")
+            time.sleep(1)
+            idle = core_share(browser, seconds)
+        finally:
+            reference.shutdown()
+            shutil.rmtree(folder, ignore_errors=True)
+        rects = drawn_after["rects"] - drawn["rects"]
+        dots = drawn_after["dots"] - drawn["dots"]
+        print("CPU, the ball running free: %.1f %% of a core (goal: 15); a reference page"
+              " redrawing a changed rectangle at the same pace: %.1f %%" % (running, moving))
+        print("   %d rectangles drawn, %.0f dots each (of 256,000)" % (rects, dots / max(1, rects)))
+        print("CPU, waiting at a prompt: %.1f %% of a core (goal: 1); an idle page: %.1f %%;"
+              " the audio output %s" % (prompt, idle, "resting" if resting["resting"] else
+                                        "running (%s)" % resting["state"]))
+        print("   (%g s each, the screen at %g CSS pixels a dot, %d cores, load %.1f)"
+              % (seconds, scale, os.cpu_count(), os.getloadavg()[0]))
     finally:
         browser.close()
         server.shutdown()

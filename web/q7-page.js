@@ -30,14 +30,15 @@ function nextTurn() {
   return new Promise((resolve) => { turnWaiters.push(resolve); turnChannel.port2.postMessage(0); });
 }
 
-// The game's sleep: a timer for waits long enough for one, a bare turn otherwise; a key ends it
-// early. The game looks at the clock itself and sleeps again until its deadline.
+// The game's sleep: a timer for the wait, to the next whole millisecond (a key ends it early);
+// a bare turn for no wait at all. The game looks at the clock itself and sleeps again until its deadline. The
+// timer's end resumes the game from a turn of its own, not from the timer: a timer set from a
+// timer's callback, five deep, would be held to 4 ms at least.
 function sleep(ms) {
-  if (keyQueue.length) return nextTurn();
-  if (ms < 5) return nextTurn();
+  if (keyQueue.length || ms <= 0) return nextTurn();
   return new Promise((resolve) => {
-    const done = () => { clearTimeout(timer); wake = null; resolve(); };
-    const timer = setTimeout(done, ms - 1);
+    const done = () => { clearTimeout(timer); wake = null; nextTurn().then(resolve); };
+    const timer = setTimeout(done, Math.ceil(ms));
     wake = done;
   });
 }

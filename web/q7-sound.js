@@ -61,7 +61,7 @@ function playerModuleUrl() {
 
 const SOUND_RATE = 48000;
 // Silent this long, the output rests.
-const SOUND_REST_MS = 1500;
+const SOUND_REST_MS = 1000;
 const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0, pushed: 0, loud: 0,
                 resting: false, restTimer: null, held: false, heldTimer: null };
 const soundLine = document.getElementById('sound');

@@ -145,7 +145,9 @@ std::int64_t WebHost::wait_live_until(std::int64_t deadline_ms) {
             yield_if_due();
             return now_ms();
         }
-        sleep_for(std::min(left, WEB_SLICE_MS));
+        // A little past the deadline rather than a turn too early: the grid makes up the
+        // lateness, while a wake a hair early would take one more turn of the browser.
+        sleep_for(std::min(left + WEB_PAST_DEADLINE_MS, WEB_SLICE_MS));
     }
 }
 

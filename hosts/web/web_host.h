@@ -23,8 +23,12 @@
 #include "hosts/web/web_text.h"
 #include "platform/console.h"
 
-// The longest the game sleeps at a stretch before it looks at keys, sound and screen again.
-constexpr double WEB_SLICE_MS = 8;
+// The longest the game sleeps at a stretch before it looks at keys, sound and screen again (a
+// key wakes it at once; the sound is rendered 34 ms ahead). As long as a move of the running
+// ball, so that each of its waits is one sleep.
+constexpr double WEB_SLICE_MS = 12;
+// How far past its deadline a sleep is asked to end, so that it does not wake just before it.
+constexpr double WEB_PAST_DEADLINE_MS = 0.25;
 // The longest the game runs without giving the browser a turn (about a frame).
 constexpr double WEB_YIELD_MS = 16;
 // How often the game's folder is looked at for files it wrote.
