@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/q7_web_replay.h"
 #include "game/start.h"
 #include "goals/proof_check.h"
 #include "hosts/headless/screen_dump.h"
@@ -115,6 +117,15 @@ int main(int argc, char** argv) {
     // Every utterance goes to the page, whether or not anyone there listens.
     static WebSpeech speech;
     SpeechSubscription hearing(&speech);
+
+    // q7 --replay FILE at SPEED times the game's pace: a recording dropped on the page.
+    if (page_arguments.size() == 3 && page_arguments[0] == "--replay") {
+        double speed = std::strtod(page_arguments[2].c_str(), nullptr);
+        std::string error = play_web_replay(web, page_arguments[1], speed > 0 ? speed : 1);
+        speech_cut();
+        web_replay_ended(error.c_str());
+        return 0;
+    }
 
     // A recording that cannot be made leaves the game to be played unrecorded.
     Recorder recorder;

@@ -68,7 +68,7 @@ function programEnded(status) {
 function keysPolled(polled) { ballPolledMs = polled ? performance.now() : -Infinity; }
 
 const page = { sleep, takeKey, showRect, audioRate, audioFrameNow, audioPush, audioWake,
-               offerFile, recordingBegins, recordingFails, programEnded, keysPolled,
+               offerFile, recordingBegins, recordingFails, programEnded, replayEnded, keysPolled,
                say: q7Speech.say, showRow: q7Speech.showRow };
 
 // What the page shows of itself, for the tests and the curious.
@@ -124,5 +124,5 @@ listProofs();
 layout();
 createQ7({ page, onAbort: (what) => cannotStart(String(what)) }).then((module) => {
   game = module;
-  module.callMain(window.q7.arguments);
+  module.callMain(replaying ? replayArguments(module) : window.q7.arguments);
 }, (error) => cannotStart(String(error && error.message || error)));

@@ -65,6 +65,9 @@ EM_JS(void, web_recording_fails_js, (const char* reason),
 
 EM_JS(void, web_program_ended_js, (int status), { Module.page.programEnded(status); });
 
+EM_JS(void, web_replay_ended_js, (const char* error),
+      { Module.page.replayEnded(UTF8ToString(error)); });
+
 EM_JS(void, web_say_js, (const char* text), { Module.page.say(UTF8ToString(text)); });
 
 EM_JS(void, web_show_row_js, (int row, const char* text),
@@ -101,6 +104,10 @@ void web_offer_file(const char* name, const char* bytes, int length) {
 
 void web_program_ended(int status) {
     web_program_ended_js(status);
+}
+
+void web_replay_ended(const char* error) {
+    web_replay_ended_js(error);
 }
 
 void web_recording_begins(const char* path) {

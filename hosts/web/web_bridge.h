@@ -63,3 +63,6 @@ void web_show_row(int row, const char* text);
 
 // The game has ended with this exit status; the last screen stays.
 void web_program_ended(int status);
+// A replay has ended: played through, stopped by a key, or refused for `error` (empty when
+// none).
+void web_replay_ended(const char* error);

@@ -95,6 +95,7 @@ void WebHost::show() {
 
 // The game writes its proof files into its folder; each new or changed one is offered.
 void WebHost::offer_files() {
+    if (!offers_files_) return;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
         std::string name = entry.path().filename().string();

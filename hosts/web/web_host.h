@@ -49,6 +49,8 @@ class WebHost : public LiveHost {
 
     // Shows the last screen and offers the files once more: the game has ended.
     void finish();
+    // The files the game writes stay its own (a replay's proofs are not the player's).
+    void keep_files() { offers_files_ = false; }
 
   private:
     void take_keys();
@@ -66,5 +68,6 @@ class WebHost : public LiveHost {
     std::unique_ptr<PixelImage> image_;
     WebScreenText text_;                       // the screen's rows as the page's text copy has them
     std::map<std::string, std::string> files_; // what was offered, by name
+    bool offers_files_ = true;
     WebSound sound_;
 };

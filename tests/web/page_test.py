@@ -457,6 +457,7 @@ def check_recording(browser, base, work):
         with open(path, "wb") as f:
             f.write(recording)
         page_rows = screen_text(browser).split("\n")[:25]
+        SAVED_RECORDINGS.append((path, page_rows))
         if len(page_rows) != 25:
             fail("%s: the page's screen reads %r" % (what, page_rows))
             return
@@ -484,6 +485,58 @@ def check_recording(browser, base, work):
         return
     replays_to(download(browser, folder, "#notice button:last-of-type", "at the end"),
                browser.evaluate("window.q7.status"), "at the end")
+
+
+SAVED_RECORDINGS = []
+
+
+def check_replay(browser, base):
+    """A recording the page saved, opened in the page, plays to the screen the game ended on,
+    as q7 --replay plays it; a key ends a replay at once."""
+    if not SAVED_RECORDINGS:
+        fail("replay: no recording was saved to play")
+        return
+    path, last_rows = SAVED_RECORDINGS[-1]
+
+    def replay(speed):
+        if not open_page(browser, base):
+            return False
+        browser.evaluate("document.getElementById('replay-speed').value = '%d'" % speed)
+        document = browser.call("DOM.getDocument", session=True)
+        node = browser.call("DOM.querySelector", session=True,
+                            nodeId=document["root"]["nodeId"], selector="#replay-file")
+        browser.call("DOM.setFileInputFiles", session=True, nodeId=node["nodeId"], files=[path])
+        if not browser.wait_for("location.search === '?replay' && window.q7 &&"
+                                " window.q7.firstFrameMs() !== null", 20):
+            fail("replay: the page did not start the replay")
+            return False
+        return True
+
+    proofs = "JSON.parse(localStorage.getItem('q7.proofs') || '[]').length"
+    kept_before = None
+    if open_page(browser, base):
+        kept_before = browser.evaluate(proofs)
+    if replay(8):
+        if not browser.wait_for("window.q7.status !== null", 60):
+            fail("replay: the replay at 8 times never ended:\n" + screen_text(browser))
+        else:
+            status = browser.evaluate("window.q7.status")
+            if status != "replayed":
+                fail("replay: ended as %r: %r" % (status, browser.evaluate(
+                    "document.getElementById('notice-text').textContent")))
+            rows = screen_text(browser).split("\n")[:25]
+            for row, (want, got) in enumerate(zip(last_rows, rows), 1):
+                if want.rstrip() != got.rstrip():
+                    fail("replay: row %d reads %r, the game ended on %r" % (row, got, want))
+                    break
+            if browser.evaluate(proofs) != kept_before:
+                fail("replay: the replay's files were kept as the player's proofs")
+    # At the game's own pace the title alone lasts seconds: a key a second in ends it.
+    if replay(1):
+        time.sleep(1)
+        press(browser, "Space")
+        if not browser.wait_for("window.q7.status === 'replayed'", 3):
+            fail("replay: a key did not end the replay: %r" % browser.evaluate("window.q7.status"))
 
 
 def check_sound(browser, base, work):
