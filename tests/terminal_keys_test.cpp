@@ -409,6 +409,22 @@ TEST(TerminalKeys, TheCursorPositionReportIsTakenOutOfTheKeys) {
     EXPECT_EQ(decode("\x1b[1;2R"), "<13>") << "nothing awaited: Shift+F3";
 }
 
+// Two questions at start-up (the width of an ambiguous glyph, then of a line of the terminal's
+// line-drawing set): two answers taken, in the order they came, and no more.
+TEST(TerminalKeys, TwoAwaitedReportsAreTakenInOrder) {
+    KeyDecoder decoder;
+    decoder.report_until_ms = 2000;
+    decoder.reports_awaited = 2;
+    std::vector<LiveKey> keys;
+    for (char byte : std::string("\x1b[1;3Rx\x1b[1;2R\x1b[1;2R"))
+        decode_key_byte(decoder, static_cast<unsigned char>(byte), 5, keys);
+    decode_key_timeout(decoder, 5000, keys);
+    EXPECT_EQ(decoder.reported_column, 3);
+    EXPECT_EQ(decoder.second_reported_column, 2);
+    EXPECT_EQ(decoder.report_until_ms, -1);
+    EXPECT_EQ(describe(keys), "x <13>") << "the third is Shift+F3";
+}
+
 // The terminal's answers about its modes, asked at start-up: taken out of the keys whenever
 // they come, whole or split, and never read as keys; rxvt's shifted keys still end in '$'.
 TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {

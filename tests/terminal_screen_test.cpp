@@ -58,6 +58,8 @@ struct TermModel {
     // A character written on the right half of a two-cell glyph goes on its left half, a
     // column early, as mlterm puts it.
     bool right_half_goes_left = false;
+    // The line-drawing set two cells wide, as xterm has it with -cjk_width.
+    bool line_set_wide = false;
     bool erases_in_colour = true; // erasing takes the background in force, as most terminals do
     // Lines of text as on the normal screen (CR, LF, moves along the line, erasing a line's
     // end), rather than frames.
@@ -107,7 +109,7 @@ struct TermModel {
             ch = line_drawing_set(ch);
             from_set = true;
         }
-        int w = from_set ? 1 : width(ch);
+        int w = from_set ? (line_set_wide ? 2 : 1) : width(ch);
         if (right_half_goes_left && at(column, row).continuation && column > 1) --column;
         if (column + w - 1 > columns) { // no room: autowrap is off, the glyph is lost
             column = columns;
@@ -335,13 +337,16 @@ std::string shows(TermModel& term, int row, int from, int to) {
     return text;
 }
 
-// The terminal after frame upon frame shows what one frame drawn afresh shows.
-void expect_same_as_fresh(TermModel& term, AmbiguousWidth ambiguous, const std::string& when) {
+// The terminal after frame upon frame shows what one frame drawn afresh, knowing what `known`
+// knows of the terminal, shows.
+void expect_same_as_fresh(TermModel& term, const ShownScreen& known, const std::string& when) {
     SCOPED_TRACE(when);
     TermModel fresh(term.columns, term.rows, term.ambiguous_wide);
     fresh.right_half_goes_left = term.right_half_goes_left;
+    fresh.line_set_wide = term.line_set_wide;
     ShownScreen shown;
-    shown.ambiguous = ambiguous;
+    shown.ambiguous = known.ambiguous;
+    shown.line_set = known.line_set;
     std::string out;
     render_frame(shown, console(), {}, out);
     fresh.feed(out);
@@ -414,35 +419,53 @@ struct Setting {
     bool wide;                // how the terminal draws ambiguous glyphs
     AmbiguousWidth ambiguous; // what we know of it
     bool right_half_goes_left = false;
+    bool line_set_wide = false; // its line-drawing set two cells wide too, and known so
 };
 constexpr Setting SETTINGS[] = {
-    {false, AMBIGUOUS_UNKNOWN},      {true, AMBIGUOUS_UNKNOWN},       {false, AMBIGUOUS_NARROW},
-    {true, AMBIGUOUS_WIDE},          {false, AMBIGUOUS_NARROW, true}, {true, AMBIGUOUS_WIDE, true},
-    {true, AMBIGUOUS_UNKNOWN, true},
+    {false, AMBIGUOUS_UNKNOWN},      {true, AMBIGUOUS_UNKNOWN},
+    {false, AMBIGUOUS_NARROW},       {true, AMBIGUOUS_WIDE},
+    {false, AMBIGUOUS_NARROW, true}, {true, AMBIGUOUS_WIDE, true},
+    {true, AMBIGUOUS_UNKNOWN, true}, {true, AMBIGUOUS_WIDE, false, true},
 };
 
 TermModel terminal_as(const Setting& setting) {
     TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, setting.wide);
     term.right_half_goes_left = setting.right_half_goes_left;
+    term.line_set_wide = setting.line_set_wide;
     return term;
+}
+
+// What the renderer knows of the terminal, as the start-up questions tell it.
+ShownScreen knowing(const Setting& setting) {
+    ShownScreen shown;
+    shown.ambiguous = setting.ambiguous;
+    if (setting.ambiguous != AMBIGUOUS_UNKNOWN)
+        shown.line_set = setting.line_set_wide ? AMBIGUOUS_WIDE : AMBIGUOUS_NARROW;
+    return shown;
+}
+
+// Whether the line drawing fills both cells of each glyph: where the width is known and the
+// lines can be drawn one cell wide.
+bool splits_lines(const Setting& setting) {
+    return setting.ambiguous != AMBIGUOUS_UNKNOWN && !setting.line_set_wide;
 }
 
 std::string setting_name(const Setting& setting) {
     std::string name = setting.wide ? "wide" : "narrow";
     name += setting.ambiguous == AMBIGUOUS_UNKNOWN ? ", not known" : ", known";
     if (setting.right_half_goes_left) name += ", a right half written goes left";
+    if (setting.line_set_wide) name += ", its line-drawing set wide";
     return name;
 }
 
 TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
     for (const Setting& setting : SETTINGS) {
         SCOPED_TRACE(setting_name(setting));
-        bool split = setting.ambiguous != AMBIGUOUS_UNKNOWN;
+        bool split = splits_lines(setting);
         pc_reset();
         draw_busy_screen();
         TermModel term = terminal_as(setting);
-        ShownScreen shown;
-        shown.ambiguous = setting.ambiguous;
+        ShownScreen shown = knowing(setting);
         frame(shown, term);
         expect_shows(term, "full redraw", split);
 
@@ -470,7 +493,7 @@ TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
             if (HasFailure()) break;
             std::string when = "after step " + std::to_string(step);
             expect_shows(term, when, split);
-            expect_same_as_fresh(term, setting.ambiguous, when);
+            expect_same_as_fresh(term, shown, when);
         }
     }
 }
@@ -534,8 +557,7 @@ TEST_F(TerminalScreenTest, LinesRunUnbrokenWhereTheWidthIsKnown) {
         SCOPED_TRACE(setting_name(setting));
         draw_ring_screen();
         TermModel term = terminal_as(setting);
-        ShownScreen shown;
-        shown.ambiguous = setting.ambiguous;
+        ShownScreen shown = knowing(setting);
         frame(shown, term);
         expect_shows(term, "ring screen", true);
         expect_lines_join(term, "ring screen");
@@ -576,7 +598,7 @@ TEST_F(TerminalScreenTest, LinesRunUnbrokenWhereTheWidthIsKnown) {
         EXPECT_EQ(term.at(43, 15).fg, CUBE[COLOUR_RED]);
         expect_shows(term, "after the changes", true);
         expect_lines_join(term, "after the changes");
-        expect_same_as_fresh(term, setting.ambiguous, "after the changes");
+        expect_same_as_fresh(term, shown, "after the changes");
     }
 }
 
@@ -590,6 +612,7 @@ TEST_F(TerminalScreenTest, TheLineDrawingSetHoldsOnlyTheLines) {
     TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, true);
     ShownScreen shown;
     shown.ambiguous = AMBIGUOUS_WIDE;
+    shown.line_set = AMBIGUOUS_NARROW;
     std::string out = frame(shown, term);
     expect_shows(term, "letters between lines", true);
     EXPECT_EQ(shows(term, 5, 10, 19), "──qx──jk│ ");
@@ -604,8 +627,7 @@ TEST_F(TerminalScreenTest, AVerticalLineLeansToTheSideOfTheLineItJoins) {
         SCOPED_TRACE(setting_name(setting));
         pc_reset();
         TermModel term = terminal_as(setting);
-        ShownScreen shown;
-        shown.ambiguous = setting.ambiguous;
+        ShownScreen shown = knowing(setting);
         move_cursor(10, 5);
         print_direct("\x86\xb2"); // ┐: the stroke in the second cell
         move_cursor(10, 6);
@@ -635,7 +657,7 @@ TEST_F(TerminalScreenTest, AVerticalLineLeansToTheSideOfTheLineItJoins) {
         EXPECT_EQ(shows(term, 6, 10, 11), "│ ");
         EXPECT_EQ(shows(term, 7, 10, 11), "┼─");
         expect_shows(term, "after the corner turned", true);
-        expect_same_as_fresh(term, setting.ambiguous, "after the corner turned");
+        expect_same_as_fresh(term, shown, "after the corner turned");
     }
 }
 
@@ -649,10 +671,24 @@ TEST_F(TerminalScreenTest, HeavyLinesAreLightOnesWhereAmbiguousGlyphsAreWide) {
     TermModel term(SCREEN_COLUMNS, SCREEN_ROWS, true);
     ShownScreen shown;
     shown.ambiguous = AMBIGUOUS_WIDE;
+    shown.line_set = AMBIGUOUS_NARROW;
     frame(shown, term);
     expect_shows(term, "heavy lines", true);
     EXPECT_EQ(shows(term, 5, 10, 19), "┌───┬────┐");
     EXPECT_EQ(shows(term, 6, 10, 19), "├───┼────┤");
+}
+
+// Where the line-drawing set is two cells wide too (xterm with -cjk_width), its characters
+// would push every line glyph into four cells: the lines are drawn as every glyph is.
+TEST_F(TerminalScreenTest, WhereTheLineDrawingSetIsWideTooLinesAreDrawnAsEveryGlyph) {
+    draw_ring_screen();
+    const Setting xterm_cjk = {true, AMBIGUOUS_WIDE, false, true};
+    TermModel term = terminal_as(xterm_cjk);
+    ShownScreen shown = knowing(xterm_cjk);
+    std::string out = frame(shown, term);
+    EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
+    EXPECT_EQ(shows(term, 13, 36, 43), "┌──┐");
+    expect_shows(term, "line-drawing set wide");
 }
 
 TEST_F(TerminalScreenTest, WithTheWidthUnknownLinesAreDrawnAsEveryGlyph) {
@@ -843,8 +879,7 @@ TEST_F(TerminalScreenTest, AnAnnouncementOverHalvesOfKanjiLeavesNoHalfBehind) {
         SCOPED_TRACE(setting_name(setting));
         pc_reset();
         TermModel term = terminal_as(setting);
-        ShownScreen shown;
-        shown.ambiguous = setting.ambiguous;
+        ShownScreen shown = knowing(setting);
         move_cursor(1, 23);
         print_direct("漢字の行"_sj);
         frame(shown, term);
@@ -852,8 +887,8 @@ TEST_F(TerminalScreenTest, AnAnnouncementOverHalvesOfKanjiLeavesNoHalfBehind) {
         print_stream("\x1b[16mｱｲ\x1b[m"_sj);
         ASSERT_EQ(console().announcements.size(), 1u);
         frame(shown, term);
-        expect_shows(term, "after the announcement", setting.ambiguous != AMBIGUOUS_UNKNOWN);
-        expect_same_as_fresh(term, setting.ambiguous, "after the announcement");
+        expect_shows(term, "after the announcement", splits_lines(setting));
+        expect_same_as_fresh(term, shown, "after the announcement");
     }
 }
 
@@ -1015,8 +1050,7 @@ TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
             pc_reset();
             console().cursor_visible = false;
             TermModel term = terminal_as(setting);
-            ShownScreen shown;
-            shown.ambiguous = setting.ambiguous;
+            ShownScreen shown = knowing(setting);
             move_cursor(10, 5);
             print_direct(c.before);
             frame(shown, term);
@@ -1029,8 +1063,8 @@ TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
                 set_text_color(COLOUR_WHITE);
             }
             frame(shown, term);
-            expect_shows(term, c.name, setting.ambiguous != AMBIGUOUS_UNKNOWN);
-            expect_same_as_fresh(term, setting.ambiguous, c.name);
+            expect_shows(term, c.name, splits_lines(setting));
+            expect_same_as_fresh(term, shown, c.name);
         }
     }
 }
@@ -1040,11 +1074,10 @@ TEST_F(TerminalScreenTest, AGlyphWrittenOverInEitherHalfLeavesNoHalfBehind) {
 TEST_F(TerminalScreenTest, TheRingComesBackWholeFromThePanicPage) {
     for (const Setting& setting : SETTINGS) {
         SCOPED_TRACE(setting_name(setting));
-        bool split = setting.ambiguous != AMBIGUOUS_UNKNOWN;
+        bool split = splits_lines(setting);
         draw_ring_screen();
         TermModel term = terminal_as(setting);
-        ShownScreen shown;
-        shown.ambiguous = setting.ambiguous;
+        ShownScreen shown = knowing(setting);
         frame(shown, term);
         ScreenBlock saved;
         save_screen_block(1, 1, SCREEN_COLUMNS, SCREEN_ROWS, saved);
@@ -1057,7 +1090,7 @@ TEST_F(TerminalScreenTest, TheRingComesBackWholeFromThePanicPage) {
         restore_screen_block(1, 1, SCREEN_COLUMNS, SCREEN_ROWS, saved);
         frame(shown, term);
         expect_shows(term, "the ring again", split);
-        expect_same_as_fresh(term, setting.ambiguous, "the ring again");
+        expect_same_as_fresh(term, shown, "the ring again");
     }
 }
 

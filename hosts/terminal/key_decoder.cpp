@@ -87,8 +87,10 @@ bool take_position_report(KeyDecoder& decoder, std::int64_t time) {
         return false;
     std::vector<int> numbers = sequence_parameters(body);
     if (numbers.empty()) return false;
-    decoder.reported_column = numbers[1] > 0 ? numbers[1] : -1;
-    decoder.report_until_ms = -1;
+    int& column =
+        decoder.reported_column == 0 ? decoder.reported_column : decoder.second_reported_column;
+    column = numbers[1] > 0 ? numbers[1] : -1;
+    if (--decoder.reports_awaited <= 0) decoder.report_until_ms = -1;
     return true;
 }
 

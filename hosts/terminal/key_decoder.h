@@ -53,10 +53,13 @@ struct KeyDecoder {
     std::string pending; // an escape sequence or a UTF-8 character not yet complete
     std::int64_t pending_since = 0;
     // Until this time a cursor position report (CSI row ; column R) is the terminal's answer
-    // to the question asked at start-up, not a key: xterm sends Shift+F3 as the same bytes.
-    // One answer is taken; -1 when none is awaited.
+    // to a question asked at start-up, not a key: xterm sends Shift+F3 as the same bytes.
+    // `reports_awaited` answers are taken; -1 when none is awaited.
     std::int64_t report_until_ms = -1;
-    int reported_column = 0; // the column the answer told; 0 while none came, -1 for no column
+    int reports_awaited = 1;
+    // The columns the answers told, in the order they came: 0 while none came, -1 for no column.
+    int reported_column = 0;
+    int second_reported_column = 0;
     // Answers about modes (CSI ? mode ; state $ y), which no key is like, whenever they come.
     std::vector<ModeReport> mode_reports;
     // The rest of a sequence grown too long to be a key, dropped as it comes.

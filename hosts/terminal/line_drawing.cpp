@@ -64,9 +64,18 @@ bool is_line_glyph(char32_t glyph) {
 // its two cells; one cell wide it must lean to a side: away from a single horizontal arm
 // ("┌─", "─┐"), else the side of the glyph it joins above or below, so that the sides of a
 // frame stay straight ("│" under "┐" in the second cell). Lines running flat take both cells.
-void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits) {
+bool lines_split(const ShownScreen& shown) {
+    return shown.ambiguous == AMBIGUOUS_NARROW || lines_from_set(shown);
+}
+
+bool lines_from_set(const ShownScreen& shown) {
+    return shown.ambiguous == AMBIGUOUS_WIDE && shown.line_set == AMBIGUOUS_NARROW;
+}
+
+void line_splits(const Console& model, const ShownScreen& shown, Splits& splits) {
     std::fill(&splits[0][0], &splits[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, SPLIT_NONE);
-    if (ambiguous == AMBIGUOUS_UNKNOWN) return;
+    if (!lines_split(shown)) return;
+    const AmbiguousWidth ambiguous = shown.ambiguous;
     Arms arms[SCREEN_ROWS][SCREEN_COLUMNS] = {};
     bool open[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // a stroke whose side is not decided yet
     for (int r = 0; r < SCREEN_ROWS; ++r) {

@@ -11,9 +11,16 @@ using Splits = LineSplit[SCREEN_ROWS][SCREEN_COLUMNS];
 
 bool is_line_glyph(char32_t glyph);
 
+// Whether the screen's line drawing is split over the cells of each glyph on the terminal
+// `shown` stands for: where the width is known, and where ambiguous glyphs are wide, its
+// line-drawing set is known to be one cell wide.
+bool lines_split(const ShownScreen& shown);
+// Whether they are split into characters of the terminal's line-drawing set.
+bool lines_from_set(const ShownScreen& shown);
+
 // How each line-drawing glyph of the screen is split over its two cells: SPLIT_NONE everywhere
-// while the width is not known.
-void line_splits(const Console& model, AmbiguousWidth ambiguous, Splits& splits);
+// where lines are not split.
+void line_splits(const Console& model, const ShownScreen& shown, Splits& splits);
 
 // The two one-cell texts of a split line-drawing glyph: Unicode glyphs, or with `graphics`
 // characters of the terminal's line-drawing set (or blanks).

@@ -186,7 +186,7 @@ std::vector<Run> changed_runs(const ShownScreen& shown, const Console& model,
                 if (split != SPLIT_NONE) {
                     // Two one-cell glyphs, the width known: where ambiguous glyphs are wide,
                     // from the terminal's own line-drawing set.
-                    bool graphics = shown.ambiguous == AMBIGUOUS_WIDE;
+                    bool graphics = lines_from_set(shown);
                     Item second = item;
                     second.column = c + 1;
                     SplitTexts texts = split_texts(cell_glyph(want[c - 1]), split, graphics);
@@ -293,7 +293,7 @@ void render_frame(ShownScreen& shown, const Console& model,
     find_halves(shown, halves);
     for (const Announcement& news : announcements) draw_announcement(drawing, shown, halves, news);
     Splits splits;
-    line_splits(model, shown.ambiguous, splits);
+    line_splits(model, shown, splits);
     std::vector<Run> runs = changed_runs(shown, model, splits);
     draw_runs(drawing, shown, halves, runs);
     pen_charset(drawing, shown, false); // the text set again at every frame's end

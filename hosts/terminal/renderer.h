@@ -13,7 +13,8 @@
 // wide these are the Unicode glyphs; where they are two, a terminal draws a font's one-cell
 // glyph in the two cells and the lines break at every cell, so the line drawing is the
 // terminal's own (DEC special graphics, as curses draws its boxes), one cell wide and edge to
-// edge whatever the width setting, light lines only.
+// edge, light lines only; where the terminal draws those two cells wide too (xterm with
+// -cjk_width), each glyph is drawn as every two-cell glyph is.
 //
 // Every cell is drawn from the model, never from bytes the game wrote, so a name holding an
 // escape sequence shows as characters.
@@ -58,6 +59,7 @@ struct ShownScreen {
     bool synchronized = false; // the terminal said it knows synchronized output (mode 2026)
     ColourMode mode = COLOURS_256;
     AmbiguousWidth ambiguous = AMBIGUOUS_UNKNOWN;
+    AmbiguousWidth line_set = AMBIGUOUS_UNKNOWN;       // the same for its line-drawing set's lines
     LineSplit split[SCREEN_ROWS][SCREEN_COLUMNS] = {}; // at the first cell of each glyph
     bool graphics = false; // the line-drawing set in place of ASCII (never between frames)
 };

@@ -140,16 +140,19 @@ constexpr std::int64_t PROBE_WAIT_MS = 200;
 constexpr std::int64_t PROBE_LATE_MS = 2000;
 
 // "─" in column 1 and the question where the cursor stands: column 2 after a glyph one cell
-// wide, 3 after one two cells wide. The answer comes among whatever keys are typed meanwhile
+// wide, 3 after one two cells wide; then the same for a line of the terminal's line-drawing
+// set, which most terminals draw one cell wide whatever their setting, and some (xterm with
+// -cjk_width) two. Both answers come in one round trip, among whatever keys are typed meanwhile
 // (they stay keys); no answer in time leaves the width unknown, and every glyph is drawn so
 // that it lands right either way.
 void TerminalHost::probe_width() {
-    write_text("\x1b[1;1H\xe2\x94\x80\x1b[6n");
+    write_text("\x1b[1;1H\xe2\x94\x80\x1b[6n\x1b[1;1H\x1b(0q\x1b(B\x1b[6n");
     std::int64_t asked = now_ms();
     decoder_.report_until_ms = asked + PROBE_LATE_MS;
+    decoder_.reports_awaited = 2;
     for (;;) {
         read_terminal();
-        if (shown_.ambiguous != AMBIGUOUS_UNKNOWN || decoder_.reported_column != 0) break;
+        if (width_learnt_ || decoder_.second_reported_column != 0) break;
         std::int64_t deadline = asked + PROBE_WAIT_MS;
         if (now_ms() >= deadline) break;
         std::int64_t key_deadline = key_decoder_deadline(decoder_);
@@ -157,6 +160,8 @@ void TerminalHost::probe_width() {
     }
     const char erase[] = "\x1b[1;1H\x1b[2K";
     to_terminal({erase, sizeof erase - 1});
+    probe_over_ = true;
+    take_width_report();
 }
 
 // The answers about modes: how to give the terminal back, and whether frames may be
@@ -174,8 +179,11 @@ void TerminalHost::take_mode_reports() {
 
 void TerminalHost::take_width_report() {
     if (decoder_.reported_column == 0 || width_learnt_) return;
+    // While the probe waits, for both answers; after it, with what came.
+    if (decoder_.second_reported_column == 0 && !probe_over_) return;
     width_learnt_ = true;
     shown_.ambiguous = ambiguous_width_from_column(decoder_.reported_column);
+    shown_.line_set = ambiguous_width_from_column(decoder_.second_reported_column);
     // A late answer: what is on the screen was drawn for an unknown width.
     if (shown_.ambiguous != AMBIGUOUS_UNKNOWN) redraw_ = true;
 }

@@ -81,6 +81,7 @@ class TerminalHost : public NativeHost {
     bool notice_shown_ = false;
     bool redraw_ = false;
     bool width_learnt_ = false;
+    bool probe_over_ = false;
     // How the terminal said it had the modes the game changes, 0 where it did not say.
     int found_modes_[4] = {};
     std::string keypad_off_; // what puts the keypad back (rmkx), empty where it was not set
