@@ -229,6 +229,50 @@ TEST_F(Pixels, EveryKindOfGlyphIsTheFontsOwn) {
     }
 }
 
+// Not a handful but every character of the fonts: each code of JIS X 0208 the wide font holds,
+// reached by its Shift-JIS code, and each one-byte code of the half-width font, is the font's
+// own bitmap, dot for dot. (A converter that mapped one trail byte wrongly would turn a whole
+// column of the code table into boxes or into other characters.)
+TEST(PixelsFont, EveryCharacterOfTheFontsIsTheirOwnBitmap) {
+    const BdfFont* half = half_font();
+    const BdfFont* wide = wide_font();
+    if (!half || !wide) GTEST_SKIP() << "pcf2bdf or the Shinonome fonts are missing";
+    int checked = 0;
+    auto check = [&](const BdfFont& font, const BdfGlyph& want, std::uint16_t code, int width) {
+        const Glyph got = font_glyph(code);
+        EXPECT_TRUE(got.found) << std::hex << code;
+        EXPECT_EQ(got.width, width) << std::hex << code;
+        for (int y = 0; y < GLYPH_HEIGHT; ++y)
+            for (int x = 0; x < width; ++x)
+                if (((got.rows[y] >> (15 - x)) & 1) != bdf_dot(font, want, x, y)) {
+                    ADD_FAILURE() << std::hex << "code " << code << " dot " << std::dec << x << ","
+                                  << y;
+                    return;
+                }
+        ++checked;
+    };
+    for (int lead : {0x81, 0x82, 0x83, 0x84, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F, 0x90,
+                     0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D,
+                     0x9E, 0x9F, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA})
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+            const int row = (sjis_to_jis(code) >> 8) - 0x20; // 1..94
+            // The rows JIS X 0208 fills: symbols to Greek and Cyrillic, then the kanji.
+            if (!(row <= 8 || (row >= 16 && row <= 84))) continue;
+            auto glyph = wide->glyphs.find(sjis_to_jis(code));
+            if (glyph != wide->glyphs.end()) check(*wide, glyph->second, code, 16);
+        }
+    for (int code = 0x21; code <= 0xDF; ++code) {
+        if (code >= 0x7F && code < 0xA1) continue;
+        auto glyph = half->glyphs.find(code);
+        if (glyph != half->glyphs.end())
+            check(*half, glyph->second, static_cast<std::uint16_t>(code), 8);
+    }
+    // JIS X 0208 holds 6,879 characters, the half-width font the 94 of ASCII and 63 katakana.
+    EXPECT_GT(checked, 6879 + 94 + 63 - 100);
+}
+
 TEST_F(Pixels, TheRingCellTakesTwoCellsOfEightDots) {
     const BdfFont* wide = wide_font();
     if (!wide) GTEST_SKIP() << "pcf2bdf or the Shinonome fonts are missing";
@@ -327,6 +371,46 @@ TEST_F(Pixels, ColoursAndReversedCells) {
     ASSERT_EQ(image->index[17][8], COLOUR_RED) << "the chosen dot is ink";
     EXPECT_EQ((std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]}),
               (std::vector<int>{0xFF, 0, 0, 0xFF}));
+}
+
+// The eight colours of the PC's digital RGB monitor: each gun off or full, blue the lowest bit
+// of the colour's number as the console numbers them, green the next, red the highest.
+TEST(PixelsPalette, TheEightColoursAreThePcsFullOnOrOff) {
+    struct Case {
+        int colour;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {COLOUR_BLACK, {0, 0, 0}},      {COLOUR_BLUE, {0, 0, 255}},
+        {COLOUR_GREEN, {0, 255, 0}},    {COLOUR_CYAN, {0, 255, 255}},
+        {COLOUR_RED, {255, 0, 0}},      {COLOUR_MAGENTA, {255, 0, 255}},
+        {COLOUR_YELLOW, {255, 255, 0}}, {COLOUR_WHITE, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        EXPECT_EQ(PALETTE[c.colour].r, c.want.r);
+        EXPECT_EQ(PALETTE[c.colour].g, c.want.g);
+        EXPECT_EQ(PALETTE[c.colour].b, c.want.b);
+    }
+}
+
+// The box a missing character is drawn as, row by row: a frame a dot in from every side of its
+// cell, so that boxes side by side stay apart.
+TEST(PixelsFont, AMissingCharactersBoxHasItsFrameADotIn) {
+    struct Case {
+        std::uint16_t code;
+        int width;
+        std::uint16_t top, side; // the frame's rows, the leftmost dot in bit 15
+    };
+    for (Case c : {Case{0xF040, 16, 0x7FFE, 0x4002}, Case{0x80, 8, 0x7E00, 0x4200}}) {
+        SCOPED_TRACE(c.code);
+        const Glyph g = font_glyph(c.code);
+        ASSERT_FALSE(g.found);
+        for (int y = 0; y < GLYPH_HEIGHT; ++y) {
+            const std::uint16_t want = y == 1 || y == 14 ? c.top : y > 1 && y < 14 ? c.side : 0;
+            EXPECT_EQ(g.rows[y], want) << "row " << y;
+        }
+    }
 }
 
 TEST_F(Pixels, MissingCharactersAreBoxesAndHalvesStandAlone) {

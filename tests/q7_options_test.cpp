@@ -76,6 +76,8 @@ TEST(Q7Options, BadOptionsAreNamed) {
         {{"--replay", "b.q7rec", "たろう"}, "takes the game's arguments from the recording"},
         {{"--speed", "2"}, "--speed goes with --replay"},
         {{"--replay", "b.q7rec", "--speed", "0"}, "a number from 0.01 to 1000, not '0'"},
+        {{"--replay", "b.q7rec", "--speed", "0.0099"}, "not '0.0099'"},
+        {{"--replay", "b.q7rec", "--speed", "1000.01"}, "not '1000.01'"},
         {{"--replay", "b.q7rec", "--speed", "fast"}, "not 'fast'"},
         {{"--replay", "b.q7rec", "--speed=1e9"}, "not '1e9'"},
     };
@@ -92,6 +94,12 @@ TEST(Q7Options, RecordAndReplayTakeTheirFiles) {
     ASSERT_TRUE(record.ok) << record.error;
     EXPECT_EQ(record.options.record_path, "game.q7rec");
     EXPECT_EQ(record.options.game_arguments, Words{"たろう"});
+    // The bounds themselves are speeds.
+    for (const char* speed : {"0.01", "1000"}) {
+        Parsed bound = parse({"--replay", "b.q7rec", "--speed", speed});
+        ASSERT_TRUE(bound.ok) << speed << ": " << bound.error;
+        EXPECT_DOUBLE_EQ(bound.options.speed, std::stod(speed));
+    }
     Parsed replay = parse({"--replay=game.q7rec", "--speed", "2.5"});
     ASSERT_TRUE(replay.ok) << replay.error;
     EXPECT_EQ(replay.options.replay_path, "game.q7rec");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/terminal/codeset.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -64,6 +65,32 @@ TEST(TerminalCodeset, TheGamesTextGoesOutAndComesBackAsTheSameCharacters) {
     }
     EXPECT_EQ(to_terminal_codeset(CODESET_EUC_JP, "😀"), "\xa2\xae") << "none: 〓";
     EXPECT_EQ(to_terminal_codeset(CODESET_SHIFT_JIS, "😀"), "\x81\xac");
+}
+
+// Every character of JIS X 0208: its EUC-JP bytes read from the terminal are the character of
+// its Shift-JIS code (worked out here from the row and the cell, not by the program), and the
+// character goes back out as the same EUC-JP bytes.
+TEST(TerminalCodeset, EveryCharacterOfJisX0208BothWaysInEucJp) {
+    int checked = 0;
+    for (int j1 = 0x21; j1 <= 0x7E; ++j1)
+        for (int j2 = 0x21; j2 <= 0x7E; ++j2) {
+            const int row = j1 - 0x20;
+            const int s1 = row <= 62 ? 0x81 + (row - 1) / 2 : 0xE0 + (row - 63) / 2;
+            const int s2 = row % 2 ? j2 - 0x21 + (j2 < 0x60 ? 0x40 : 0x41) : j2 - 0x21 + 0x9F;
+            const std::string sjis{static_cast<char>(s1), static_cast<char>(s2)};
+            const std::string utf8 = sjis_to_utf8(sjis);
+            // Codes the PC's table leaves empty, and those it shares with another code.
+            if (utf8 == "〓" && sjis != "\x81\xac") continue;
+            if (utf8_to_sjis(utf8) != sjis) continue;
+            const std::string euc{static_cast<char>(j1 | 0x80), static_cast<char>(j2 | 0x80)};
+            std::string pending, read;
+            from_terminal_codeset(CODESET_EUC_JP, pending, euc, read);
+            EXPECT_EQ(read, utf8) << std::hex << "JIS " << j1 << j2;
+            EXPECT_EQ(to_terminal_codeset(CODESET_EUC_JP, utf8), euc)
+                << std::hex << "JIS " << j1 << j2;
+            ++checked;
+        }
+    EXPECT_GT(checked, 6800); // the 6,879 characters of JIS X 0208
 }
 
 TEST(TerminalCodeset, TypedBytesCutBetweenReadsOrBroken) {

@@ -9,6 +9,7 @@
 
 #include "hosts/keys/today_keys.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/web/web_keys.h"
 #include "hosts/window/window_keys.h"
 #include "platform/keyboard.h"
 
@@ -31,7 +32,7 @@ std::vector<LiveKey> from_window(SDL_Keycode sym, Uint16 mod) {
     return keys;
 }
 
-TEST(TodayKeys, TheTerminalAndTheWindowGiveTheSamePcKeys) {
+TEST(TodayKeys, TheTerminalTheWindowAndThePageGiveTheSamePcKeys) {
     struct Case {
         const char* name;
         const char* sequence; // what xterm sends
@@ -39,29 +40,30 @@ TEST(TodayKeys, TheTerminalAndTheWindowGiveTheSamePcKeys) {
         Uint16 mod;
         int pc_key;
         const char* bytes;
+        const char* code; // the browser's name of the key (KeyboardEvent.code)
     };
     const Case cases[] = {
-        {"End", "\x1b[F", SDLK_END, 0, PC_KEY_HELP, ""},
-        {"Page Down", "\x1b[6~", SDLK_PAGEDOWN, 0, PC_KEY_ROLL_UP, ""},
-        {"Page Up", "\x1b[5~", SDLK_PAGEUP, 0, PC_KEY_ROLL_DOWN, ""},
-        {"Insert", "\x1b[2~", SDLK_INSERT, 0, PC_KEY_INS, ""},
-        {"Delete", "\x1b[3~", SDLK_DELETE, 0, PC_KEY_DEL, ""},
-        {"Up", "\x1b[A", SDLK_UP, 0, PC_KEY_UP, ""},
-        {"Down", "\x1b[B", SDLK_DOWN, 0, PC_KEY_DOWN, ""},
-        {"Right", "\x1b[C", SDLK_RIGHT, 0, PC_KEY_RIGHT, ""},
-        {"Left", "\x1b[D", SDLK_LEFT, 0, PC_KEY_LEFT, ""},
-        {"Home", "\x1b[H", SDLK_HOME, 0, PC_KEY_HOME_CLR, ""},
-        {"Shift+Home", "\x1b[1;2H", SDLK_HOME, KMOD_LSHIFT, PC_KEY_SHIFT_HOME_CLR, ""},
-        {"F1", "\x1bOP", SDLK_F1, 0, PC_KEY_F1, ""},
-        {"F5", "\x1b[15~", SDLK_F5, 0, PC_KEY_F1 + 4, ""},
-        {"F10", "\x1b[21~", SDLK_F10, 0, PC_KEY_F1 + 9, ""},
-        {"Shift+F1", "\x1b[1;2P", SDLK_F1, KMOD_RSHIFT, PC_KEY_SHIFT_F1, ""},
-        {"Shift+F10", "\x1b[21;2~", SDLK_F10, KMOD_LSHIFT, PC_KEY_SHIFT_F1 + 9, ""},
-        {"Backspace", "\x7f", SDLK_BACKSPACE, 0, 0, "\x08"},
-        {"Enter", "\r", SDLK_RETURN, 0, 0, "\r"},
-        {"keypad Enter", "\x1bOM", SDLK_KP_ENTER, 0, 0, "\r"},
-        {"Esc", "\x1b", SDLK_ESCAPE, 0, 0, "\x1b"},
-        {"Tab", "\t", SDLK_TAB, 0, 0, "\t"},
+        {"End", "\x1b[F", SDLK_END, 0, PC_KEY_HELP, "", "End"},
+        {"Page Down", "\x1b[6~", SDLK_PAGEDOWN, 0, PC_KEY_ROLL_UP, "", "PageDown"},
+        {"Page Up", "\x1b[5~", SDLK_PAGEUP, 0, PC_KEY_ROLL_DOWN, "", "PageUp"},
+        {"Insert", "\x1b[2~", SDLK_INSERT, 0, PC_KEY_INS, "", "Insert"},
+        {"Delete", "\x1b[3~", SDLK_DELETE, 0, PC_KEY_DEL, "", "Delete"},
+        {"Up", "\x1b[A", SDLK_UP, 0, PC_KEY_UP, "", "ArrowUp"},
+        {"Down", "\x1b[B", SDLK_DOWN, 0, PC_KEY_DOWN, "", "ArrowDown"},
+        {"Right", "\x1b[C", SDLK_RIGHT, 0, PC_KEY_RIGHT, "", "ArrowRight"},
+        {"Left", "\x1b[D", SDLK_LEFT, 0, PC_KEY_LEFT, "", "ArrowLeft"},
+        {"Home", "\x1b[H", SDLK_HOME, 0, PC_KEY_HOME_CLR, "", "Home"},
+        {"Shift+Home", "\x1b[1;2H", SDLK_HOME, KMOD_LSHIFT, PC_KEY_SHIFT_HOME_CLR, "", "Home"},
+        {"F1", "\x1bOP", SDLK_F1, 0, PC_KEY_F1, "", "F1"},
+        {"F5", "\x1b[15~", SDLK_F5, 0, PC_KEY_F1 + 4, "", "F5"},
+        {"F10", "\x1b[21~", SDLK_F10, 0, PC_KEY_F1 + 9, "", "F10"},
+        {"Shift+F1", "\x1b[1;2P", SDLK_F1, KMOD_RSHIFT, PC_KEY_SHIFT_F1, "", "F1"},
+        {"Shift+F10", "\x1b[21;2~", SDLK_F10, KMOD_LSHIFT, PC_KEY_SHIFT_F1 + 9, "", "F10"},
+        {"Backspace", "\x7f", SDLK_BACKSPACE, 0, 0, "\x08", "Backspace"},
+        {"Enter", "\r", SDLK_RETURN, 0, 0, "\r", "Enter"},
+        {"keypad Enter", "\x1bOM", SDLK_KP_ENTER, 0, 0, "\r", "NumpadEnter"},
+        {"Esc", "\x1b", SDLK_ESCAPE, 0, 0, "\x1b", "Escape"},
+        {"Tab", "\t", SDLK_TAB, 0, 0, "\t", "Tab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +75,9 @@ TEST(TodayKeys, TheTerminalAndTheWindowGiveTheSamePcKeys) {
         EXPECT_EQ(terminal[0].bytes, c.bytes);
         EXPECT_EQ(window[0].pc_key, c.pc_key);
         EXPECT_EQ(window[0].bytes, c.bytes);
+        const LiveKey page = web_key_for_code(c.code, c.mod & KMOD_SHIFT);
+        EXPECT_EQ(page.pc_key, c.pc_key);
+        EXPECT_EQ(page.bytes, c.bytes);
     }
 }
 

@@ -394,6 +394,8 @@ TEST(WindowLayout, WholeScalesCentredOrShrunkToFit) {
         {2000, 1300, false, {40, 50, 1920, 1200}},
         {640, 480, true, {0, 0, 640, 480}},
         {1920, 1080, true, {320, 60, 1280, 960}},
+        // 4:3 at scale 2 is 960 high: a laptop's 1280x800 takes it at scale 1.
+        {1280, 800, true, {320, 160, 640, 480}},
         // Smaller than one dot a pixel: shrunk, proportions kept.
         {320, 400, false, {0, 100, 320, 200}},
         {640, 200, false, {160, 0, 320, 200}},
