@@ -1,6 +1,8 @@
 #include "apps/q7_proof_replay.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,9 +13,10 @@
 
 #include "game/start.h"
 #include "goals/proof_check.h"
-#include "hosts/file_size_signal.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/script_reader.h"
+#include "hosts/live/end_signals.h"
+#include "hosts/live/scratch_folder.h"
 #include "platform/disk.h"
 #include "platform/pc.h"
 #include "platform/printable.h"
@@ -143,13 +146,22 @@ int replay_proofs(int argc, char** argv) {
             unreadable[static_cast<std::size_t>(i - 3)] = why;
 
     // The game writes its proofs into a folder of its own, so none of the player's is touched.
+    // It goes however the program ends: an end signal meanwhile removes it from its handler,
+    // and a proof past the size limit (ulimit -f) fails as on a full disk.
     std::error_code code;
     const std::filesystem::path before = std::filesystem::current_path(code);
-    std::string folder = (std::filesystem::temp_directory_path(code) / "q7-proof-XXXXXX").string();
-    if (code || !mkdtemp(folder.data())) {
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(code);
+    if (!code) temporary = std::filesystem::absolute(temporary, code);
+    std::string folder = (temporary / "q7-proof-XXXXXX").string();
+    const sigset_t signals_before = hold_end_signals();
+    if (code || !mkdtemp(folder.data()) || !keep_scratch_folder(folder.c_str())) {
+        if (!code) rmdir(folder.c_str());
+        release_end_signals(signals_before);
         std::fputs("q7-proof: cannot make a folder to replay in\n", stderr);
         return STATUS_BAD_RECORDING;
     }
+    install_end_handlers(nullptr);
+    release_end_signals(signals_before);
     watch.folder = folder;
     std::filesystem::current_path(folder, code);
     bool replayed = false;
@@ -162,7 +174,11 @@ int replay_proofs(int argc, char** argv) {
         replayed = true;
     }
     std::filesystem::current_path(before, code);
+    const sigset_t held = hold_end_signals();
+    remove_scratch_folder();
     std::filesystem::remove_all(folder, code);
+    remove_end_handlers();
+    release_end_signals(held);
     if (!replayed) {
         std::fputs("q7-proof: cannot replay in a folder of its own\n", stderr);
         return STATUS_BAD_RECORDING;

@@ -226,6 +226,22 @@ set -e
 [ "$status" -eq 3 ] || fail "a proof past the size limit: status $status: $(tail -3 "$work/limited.out")"
 grep -q "証拠ファイルの作成に失敗" "$work/limited.out" || fail "a proof past the size limit is not said"
 [ -z "$(ls -A "$work/limited")" ] || fail "a proof past the size limit left: $(ls -A "$work/limited")"
+# q7-proof --replay of that game (recorded, with its proof, without the limit) under the same
+# limit: the proof is not reached, and the folder it replays in is gone all the same.
+mkdir "$work/limited-tmp"
+(cd "$work/limited" && TZ=America/New_York "$sim" --clock '2024-03-10 01:59:00' --script "$goal" \
+    --record ../goal.q7rec >/dev/null) || [ $? -eq 3 ] || fail "the goal game is not recorded"
+[ -f "$work/limited/8m_clear.txt" ] || fail "the goal game wrote no proof"
+set +e
+(ulimit -f 0 && TMPDIR=$work/limited-tmp exec "$proof" --replay "$work/goal.q7rec" \
+    "$work/limited/8m_clear.txt" 2>&1) | cat >"$work/limited-proof.out"
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 1 ] || fail "q7-proof past the size limit: status $status: $(cat "$work/limited-proof.out")"
+[ "$(cat "$work/limited-proof.out")" = "$work/limited/8m_clear.txt: NOT reached by this recording" ] ||
+    fail "q7-proof past the size limit says: $(cat "$work/limited-proof.out")"
+[ -z "$(ls -A "$work/limited-tmp")" ] || fail "q7-proof left: $(ls -A "$work/limited-tmp")"
+rm -f "$work/limited/8m_clear.txt"
 # A device node under the proof's name: the game says the same and leaves the node.
 mkdir "$work/node" && if mknod "$work/node/8m_clear.txt" c 1 7 2>/dev/null; then
     (cd "$work/node" && TZ=America/New_York "$sim" --clock '2024-03-10 01:59:00' --script "$goal" \
