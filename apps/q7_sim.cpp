@@ -27,7 +27,6 @@
 
 #include "apps/option_reader.h"
 #include "game/start.h"
-#include "hosts/file_size_signal.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
 #include "hosts/headless/script_reader.h"
@@ -203,7 +202,9 @@ bool read_sim_options(int argc, char** argv, Options& options, std::string& erro
 } // namespace
 
 int main(int argc, char** argv) {
-    make_file_size_signal_fail_writes();
+    // An end signal ends q7-sim as it ends q7, and waits while a file is written; a file past
+    // the size limit (ulimit -f) fails to be written rather than ending the program.
+    install_end_handlers(nullptr);
     Options options;
     std::string error;
     if (!read_sim_options(argc, argv, options, error)) return bad_input(error);
