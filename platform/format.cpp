@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -62,6 +63,16 @@ std::string_view format_integer(long long value, const Spec& spec, char (&text)[
 }
 
 std::string_view format_real(double value, const Spec& spec, char (&text)[400]) {
+    // Money is whole yen shown with "%.0f": a whole number well inside a 64-bit integer is
+    // written as that integer, the very digits the C library writes. A negative zero, a
+    // fraction, a flag or a precision of digits goes to the C library.
+    if (spec.precision == 0 && !spec.plus && !spec.space && value > -1e18 && value < 1e18 &&
+        value == static_cast<double>(static_cast<long long>(value)) &&
+        (value != 0 || !std::signbit(value))) {
+        const char* end =
+            std::to_chars(text, text + sizeof text, static_cast<long long>(value)).ptr;
+        return {text, static_cast<std::size_t>(end - text)};
+    }
     int precision = spec.precision < 0 ? 6 : (spec.precision > 60 ? 60 : spec.precision);
     int length = std::snprintf(
         text, sizeof text, spec.plus ? "%+.*f" : (spec.space ? "% .*f" : "%.*f"), precision, value);

@@ -39,7 +39,10 @@ TEST(Format, NumbersAsTheCLibraryWritesThem) {
     EXPECT_EQ(format_text("%x", {-255}), "-ff");
     const char* real_formats[] = {"%.0f",  "%f",     "%.2f",     "%+.0f",
                                   "% .1f", "%12.0f", "%-12.0f|", "%012.0f"};
-    const double reals[] = {0, 0.5, 1.5, 2.5, 100, 999.5, -3.25, 8e12, 1e300};
+    const double reals[] = {0,    -0.0,    0.5,   1.5,   2.5,
+                            100,  999.5,   -3.25, 8e12,  -8e12,
+                            1e17, 9.99e17, 1e18,  -1e18, 4503599627370497.0,
+                            1e300};
     for (const char* f : real_formats)
         for (double v : reals) EXPECT_EQ(format_text(f, {v}), printf_text(f, v)) << f << " " << v;
 }
