@@ -171,49 +171,58 @@ void set_text_color(int colour) {
     if (colour >= 0 && colour <= 7) the_console.direct_colour = colour;
 }
 
-void console_write_direct(std::string_view bytes) {
+namespace {
+
+// The characters of a text into the cells (console_write_characters); TO_NUL: up to its NUL or
+// its first %, without an end.
+template <bool TO_NUL>
+const unsigned char* write_characters(const unsigned char* next, const unsigned char* end,
+                                      int colour, bool reverse, bool keep_last_lead) {
     Console& k = the_console;
     // The cursor stays in locals while the text goes in (a store into a cell could be a store
     // into it, as far as the compiler knows), and goes back at the end.
     int column = k.column, row = k.row;
     bool wrap_pending = k.wrap_pending;
+    Cell* here = &at(column, row);
     Cell cell;
-    cell.colour = static_cast<std::uint8_t>(k.direct_colour);
-    auto line_feed = [&] {
-        wrap_pending = false;
-        if (row < SCREEN_ROWS)
-            ++row;
+    cell.colour = static_cast<std::uint8_t>(colour);
+    cell.reverse = reverse;
+    // The byte after `next`, or 0 past the end (0 is no trail byte).
+    auto after = [&end](const unsigned char* at) -> unsigned char {
+        if constexpr (TO_NUL)
+            return at[1];
         else
-            scroll_up();
+            return at + 1 < end ? at[1] : 0;
     };
-    const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = next + bytes.size();
-    while (next < end) {
-        const unsigned char byte = *next++;
-        if (byte == '\r') {
-            wrap_pending = false;
-            column = 1;
-            continue;
+    for (;;) {
+        if constexpr (!TO_NUL) {
+            if (next == end) break;
         }
-        if (byte == '\n') {
-            line_feed();
-            continue;
-        }
-        // Control bytes and stray lead bytes take a cell of their own; the hosts show them as
-        // visible glyphs, never as what they would do to a terminal.
-        const bool wide = sjis_is_lead(byte) && next < end && sjis_is_trail(*next);
-        cell.code = wide ? static_cast<std::uint16_t>(byte << 8 | *next++) : byte;
+        const unsigned char byte = *next;
+        // A conversion in a text printed as it is (%) stops it too: the formatter writes on.
+        if (byte < 0x20 || (TO_NUL && byte == '%')) break;
+        const bool lead = sjis_is_lead(byte);
+        if (lead && !TO_NUL && next + 1 == end && keep_last_lead) break;
+        // A lead byte without its trail takes a cell of its own.
+        const unsigned char trail = lead ? after(next) : 0;
+        const bool wide = lead && sjis_is_trail(trail);
+        cell.code = wide ? static_cast<std::uint16_t>(byte << 8 | trail) : byte;
+        next += wide ? 2 : 1;
         if (wrap_pending) {
             wrap_pending = false;
             column = 1;
             scroll_up();
+            here = &at(column, row);
         }
         if (wide && column == SCREEN_COLUMNS) {
             // A full-width character is never split across rows.
             column = 1;
-            line_feed();
+            if (row < SCREEN_ROWS)
+                ++row;
+            else
+                scroll_up();
+            here = &at(column, row);
         }
-        Cell* here = &at(column, row);
         if (wide) {
             if (here[0].part == CELL_RIGHT && column > 1) here[-1] = BLANK;
             if (here[1].part == CELL_LEFT && column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
@@ -222,11 +231,13 @@ void console_write_direct(std::string_view bytes) {
             cell.part = CELL_RIGHT;
             here[1] = cell;
             column += 2;
+            here += 2;
         } else {
             if (here->part != CELL_SINGLE) break_pair(column, row);
             cell.part = CELL_SINGLE;
             here[0] = cell;
             column += 1;
+            here += 1;
         }
         if (column > SCREEN_COLUMNS) {
             if (row < SCREEN_ROWS) {
@@ -236,11 +247,63 @@ void console_write_direct(std::string_view bytes) {
                 column = SCREEN_COLUMNS;
                 wrap_pending = true;
             }
+            here = &at(column, row);
         }
     }
     k.column = column;
     k.row = row;
     k.wrap_pending = wrap_pending;
+    return next;
+}
+
+} // namespace
+
+const unsigned char* console_write_characters(const unsigned char* next, const unsigned char* end,
+                                              int colour, bool reverse, bool keep_last_lead) {
+    return write_characters<false>(next, end, colour, reverse, keep_last_lead);
+}
+
+const char* console_write_direct_plain(const char* text) {
+    Console& k = the_console;
+    const auto* next = reinterpret_cast<const unsigned char*>(text);
+    for (;;) {
+        next = write_characters<true>(next, nullptr, k.direct_colour, false, false);
+        const unsigned char byte = *next;
+        if (byte == 0 || byte == '%') return reinterpret_cast<const char*>(next);
+        ++next;
+        if (byte == '\r') {
+            k.wrap_pending = false;
+            k.column = 1;
+        } else if (byte == '\n') {
+            console_line_feed();
+        } else {
+            put_char(byte, false, k.direct_colour, false);
+        }
+    }
+}
+
+void console_write_direct(std::string_view bytes) {
+    Console& k = the_console;
+    const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = next + bytes.size();
+    while (next < end) {
+        const unsigned char byte = *next;
+        if (byte >= 0x20) {
+            next = write_characters<false>(next, end, k.direct_colour, false, false);
+            continue;
+        }
+        ++next;
+        if (byte == '\r') {
+            k.wrap_pending = false;
+            k.column = 1;
+        } else if (byte == '\n') {
+            console_line_feed();
+        } else {
+            // Control bytes take a cell of their own; the hosts show them as visible glyphs,
+            // never as what they would do to a terminal.
+            put_char(byte, false, k.direct_colour, false);
+        }
+    }
 }
 
 void save_screen_block(int left, int top, int right, int bottom, ScreenBlock& buffer) {

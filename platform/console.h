@@ -77,13 +77,18 @@ inline std::ptrdiff_t plain_text_length(const char* text) {
     return *end ? -1 : end - text;
 }
 
+// The direct route for a text printed as it is: written up to its end or its first %, where
+// it returns (the formatter writes the rest).
+const char* console_write_direct_plain(const char* text);
+
 template <typename... Args>
 void print_direct(const char* format, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
-        const std::ptrdiff_t length = plain_text_length(format);
-        if (length >= 0) return console_write_direct({format, static_cast<std::size_t>(length)});
+        const char* rest = console_write_direct_plain(format);
+        if (*rest) console_write_direct(FormattedText(rest, {}).text());
+    } else {
+        console_write_direct(FormattedText(format, {FormatArg(args)...}).text());
     }
-    console_write_direct(FormattedText(format, {FormatArg(args)...}).text());
 }
 template <typename... Args>
 void print_stream(const char* format, const Args&... args) {

@@ -11,3 +11,8 @@ void console_erase(int from_column, int from_row, int to_column, int to_row);
 void console_line_feed();
 // One character at the cursor, which moves on; a two-byte one never splits across rows.
 void console_put_char(std::uint16_t code, bool wide, int colour, bool reverse);
+// Characters from `next` at the cursor, each a cell or two, until a byte below 0x20 or `end`:
+// returns where it stopped. A lead byte without its trail takes a cell of its own, except one
+// that ends the text when `keep_last_lead` (its trail may come in the next write).
+const unsigned char* console_write_characters(const unsigned char* next, const unsigned char* end,
+                                              int colour, bool reverse, bool keep_last_lead);

@@ -301,6 +301,18 @@ void stream_byte(unsigned char byte) {
 } // namespace
 
 void console_write_stream(std::string_view bytes) {
-    for (char byte : bytes) stream_byte(static_cast<unsigned char>(byte));
+    Console& k = console();
+    const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = next + bytes.size();
+    while (next < end) {
+        // Visible text nobody listens to goes into the cells a run at a time, as the direct
+        // route's does; the rest a byte at a time.
+        if (*next >= 0x20 && k.pending_sequence.empty() && k.stream_lead < 0 && !invisible() &&
+            !speech_hearing) {
+            next = console_write_characters(next, end, k.stream_colour, k.stream_reverse, true);
+            if (next == end) break;
+        }
+        stream_byte(*next++);
+    }
     flush_announcement();
 }

@@ -307,6 +307,73 @@ TEST_F(ConsoleTest, ACharacterCutByTheEdgeOfAChangedSpanGoesBlankWhole) {
     }
 }
 
+// All the cells and the cursor, to compare two ways of writing the same text.
+std::string screen_state() {
+    std::string state;
+    for (int r = 1; r <= SCREEN_ROWS; ++r)
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+            const Cell& cell = cell_at(c, r);
+            state += std::to_string(cell.code) + "/" + std::to_string(cell.part) + "/" +
+                     std::to_string(cell.colour) + "/" + std::to_string(cell.reverse) + " ";
+        }
+    return state + "cursor " + std::to_string(cursor_column()) + "," +
+           std::to_string(cursor_row()) + (console().wrap_pending ? " wrap" : "");
+}
+
+// Text is written a run at a time where it can be; wherever a text is cut into writes, and by
+// whichever route printable text goes, the cells come out the same.
+TEST_F(ConsoleTest, TextCutAnywhereIntoWritesFillsTheSameCells) {
+    const std::string texts[] = {
+        "ab◎c"_sj,
+        std::string("x\x82") + "a\x82\x82\x7f", // lone lead bytes, a lead and its trail, DEL
+        "ｱｲｳｴｵ ﾊﾟﾆｯｸ"_sj,
+        std::string(79, 'w') + "◎◎"_sj,     // a full-width character reaching column 80 goes on
+        std::string(1918, 'z') + "終了"_sj, // the last row's end: the screen scrolls
+    };
+    // With speech listening the stream goes a character at a time, without it a run at a time.
+    for (bool listening : {true, false}) {
+        bench.host.set_keep_speech(listening);
+        for (const std::string& text : texts) {
+            // Each start: the stream in red from (2,24), the direct route in red from (2,24).
+            auto from_start = [](bool stream) {
+                move_cursor(2, 24);
+                if (stream)
+                    print_stream("\x1b[17m");
+                else
+                    set_text_color(COLOUR_RED);
+            };
+            std::string whole, direct;
+            bench.run([&] {
+                from_start(true);
+                console_write_stream(text);
+                whole = screen_state();
+            });
+            bench.run([&] {
+                from_start(false);
+                console_write_direct(text);
+                direct = screen_state();
+            });
+            EXPECT_EQ(direct, whole) << sjis_to_utf8(text) << listening;
+            for (std::size_t cut = 1; cut<text.size(); cut += text.size()> 100 ? 97 : 1) {
+                std::string pieces;
+                bench.run([&] {
+                    from_start(true);
+                    console_write_stream(std::string_view(text).substr(0, cut));
+                    console_write_stream(std::string_view(text).substr(cut));
+                    pieces = screen_state();
+                });
+                EXPECT_EQ(pieces, whole) << sjis_to_utf8(text) << " cut after " << cut << listening;
+            }
+        }
+    }
+    // A conversion stops a plain text, and the formatter goes on from it.
+    bench.run([] {
+        move_cursor(1, 5);
+        print_direct("100%% ○%d○"_sj);
+    });
+    EXPECT_EQ(trimmed(Bench::row(5)), "100% ○○");
+}
+
 TEST_F(ConsoleTest, MoveOutsideTheScreenIsIgnored) {
     move_cursor(5, 6);
     move_cursor(81, 1);
