@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hosts/headless/headless.h"
 #include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/terminal_signals.h"
 #include "platform/disk.h"
 #include "tests/goals_folder.h"
 
@@ -89,6 +91,39 @@ TEST(HostileSignals, HostsHoldAnEndSignalWhileAFileIsWritten) {
         EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
         for (const std::string& name : left_in(folder)) ADD_FAILURE() << "left behind: " << name;
     }
+}
+
+// The terminal's handlers, each run with every other signal the host handles held, so that a
+// second signal (the shell's SIGHUP after the terminal's, an end in the middle of Ctrl-Z's
+// give-back) never cuts one short and leaves the terminal raw; an end signal ignored from the
+// start (nohup) stays ignored; all of them back to their defaults at the end.
+TEST(HostileSignals, TheTerminalsHandlersHoldEveryOtherSignalTheyHandle) {
+    signal(SIGUSR2, SIG_IGN);
+    install_terminal_handlers();
+    const sigset_t handled = terminal_handled_signals();
+    std::vector<int> signals;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&handled, sig) == 1) signals.push_back(sig);
+    EXPECT_GT(signals.size(), 25u);
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+        if (sig == SIGUSR2) {
+            EXPECT_EQ(now.sa_handler, SIG_IGN);
+            continue;
+        }
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+        for (int other : signals)
+            EXPECT_EQ(sigismember(&now.sa_mask, other), 1) << strsignal(other);
+    }
+    remove_terminal_handlers();
+    for (int sig : signals) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, sig == SIGUSR2 ? SIG_IGN : SIG_DFL) << strsignal(sig);
+    }
+    signal(SIGUSR2, SIG_DFL);
 }
 
 TEST(HostileSignals, WithoutTheHoldTheSameEndLeavesTheTemporaryFile) {

@@ -359,8 +359,14 @@ class SteppedLiveHost : public LiveHost {
     void wait_for_key() override {}
     void poll_keys() override {}
     void wait_for_input() override { read_input(); }
+    // false: a player who stops typing while the game runs on and ends by itself.
+    bool ends_when_the_keys_run_out = true;
     void read_input() override {
-        if (next_ >= keys_.size() && waiting_.empty()) throw ScriptEnded{};
+        if (next_ >= keys_.size() && waiting_.empty()) {
+            if (ends_when_the_keys_run_out) throw ScriptEnded{};
+            ++looks_;
+            return;
+        }
         while (next_ < keys_.size() && keys_[next_].first < looks_ + 1)
             waiting_.push_back(keys_[next_++].second);
         ++looks_;
@@ -449,6 +455,36 @@ TEST(RecordAndReplay, AKeyComingBetweenTwoLooksAtOneMomentIsHandedOverAsTheRepla
         ASSERT_TRUE(load_script(read_text(path), replay, error, nullptr, &setup)) << error;
         EXPECT_EQ(looks_of(replay, c.body), played) << read_text(path);
     }
+}
+
+// The recording's last wait: the game runs on after its last key, looking at the keyboard on its
+// way out (as at the end of a tune), up to the very moment it ends by itself. Its replay must
+// find that time there too, to the last look, and end by itself, not for want of keys.
+TEST(RecordAndReplay, AGameThatEndsByItselfAfterItsLastKeyDoesSoInItsReplay) {
+    GameFolder folder;
+    const std::string path = (folder.path / "end.q7rec").string();
+    SteppedLiveHost live({{1, "a"}});
+    live.ends_when_the_keys_run_out = false;
+    Recorder recorder;
+    ASSERT_TRUE(recorder_open(recorder, path, calendar("2024-05-06 07:08:09"), {}));
+    RecordingHost recording(live, calendar("2024-05-06 07:08:09"), &recorder);
+    auto body = [](Looks& looks) {
+        note(looks, read_key());
+        for (int i = 0; i < 5; ++i) {
+            pause_ms(60);
+            note(looks, poll_key());
+        }
+    };
+    const Looks played = looks_of(recording, body);
+    ASSERT_EQ(played.back(), "status 0");
+    recording.game_ended();
+    recorder_close(recorder);
+
+    HeadlessHost replay(0);
+    ScriptSetup setup;
+    std::string error;
+    ASSERT_TRUE(load_script(read_text(path), replay, error, nullptr, &setup)) << error;
+    EXPECT_EQ(looks_of(replay, body), played) << read_text(path);
 }
 
 } // namespace
