@@ -105,6 +105,9 @@ struct TermModel {
     }
     void put(char32_t ch) {
         bool from_set = false;
+        // mlterm draws a blank from the line-drawing set as a box where it goes over a
+        // two-cell glyph.
+        if (graphics && ch == U' ') faults += "a blank from the line-drawing set; ";
         if (graphics && ch >= 0x5F && ch <= 0x7E) {
             ch = line_drawing_set(ch);
             from_set = true;

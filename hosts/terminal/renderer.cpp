@@ -74,6 +74,7 @@ bool start_at(std::string& out, ShownScreen& shown, Halves& halves, int row, int
     bool on_right_half = halves.right[row][column];
     if (on_right_half) {
         pen_move(out, shown, row, column - 1);
+        pen_charset(out, shown, false);
         pen_narrow(out, shown, " ");
         halves.right[row][column] = false;
     }
@@ -88,7 +89,7 @@ void written(Halves& halves, int row, int from, int to) {
 }
 
 void put_item(std::string& out, ShownScreen& shown, Halves& halves, int row, const Item& item) {
-    if (item.glyph != " ") pen_charset(out, shown, item.graphics);
+    pen_charset(out, shown, item.graphics);
     if (item.wide) {
         pen_wide(out, shown, item.glyph);
         written(halves, row, item.column, item.column + 1);
@@ -110,12 +111,8 @@ void draw_run(std::string& out, ShownScreen& shown, Halves& halves, const Run& r
         start_at(out, shown, halves, run.row, first);
         int next = first;
         for (const Item& item : run.items) {
-            if (item.wide) {
-                out += "  ";
-            } else {
-                if (item.glyph != " ") pen_charset(out, shown, item.graphics);
-                out += item.glyph;
-            }
+            pen_charset(out, shown, item.graphics);
+            out += item.wide ? std::string("  ") : item.glyph;
             next += item.wide ? 2 : 1;
         }
         written(halves, run.row, first, next - 1);

@@ -26,7 +26,9 @@ void pen_move(std::string& out, ShownScreen& shown, int row, int column);
 void pen_narrow(std::string& out, ShownScreen& shown, const std::string& glyph);
 // The column after a two-cell glyph depends on the terminal's width setting: not known.
 void pen_wide(std::string& out, ShownScreen& shown, const std::string& glyph);
-// The terminal's line-drawing set (DEC special graphics) in place of ASCII, or ASCII again.
+// The terminal's line-drawing set (DEC special graphics) in place of ASCII, or ASCII again:
+// for the lines alone, not even for the blanks between them, which mlterm draws as boxes where
+// they go over a two-cell glyph.
 void pen_charset(std::string& out, ShownScreen& shown, bool graphics);
 
 Style cell_style(const Cell& cell);
