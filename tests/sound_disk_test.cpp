@@ -4,13 +4,16 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,11 +28,13 @@ struct Note {
     double ms;
 };
 
-// Runs q7 with `argument` on a pseudo-terminal of 80x25 and waits for its end.
-int run_q7_on_a_pty(const std::string& argument, const std::string& sound_file) {
+// Runs q7 with `argument` on a pseudo-terminal of `columns` x `rows` and waits for its end, or
+// ends it with SIGTERM as soon as `enough` says so.
+int run_q7_on_a_pty(const std::string& argument, const std::string& sound_file, int columns = 80,
+                    int rows = 25, const std::function<bool()>& enough = nullptr) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child == 0) {
@@ -50,6 +55,10 @@ int run_q7_on_a_pty(const std::string& argument, const std::string& sound_file) 
         if (waitpid(child, &status, WNOHANG) == child) {
             close(master);
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (enough && enough()) {
+            kill(child, SIGTERM);
+            break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
@@ -162,6 +171,32 @@ TEST(SoundDevice, ARealRunThroughTheDiskDriverPlaysItsTunes) {
     // holds the game thread up past the latency, the late note sounds as soon as it can and
     // the note before it lasts longer. So a note is never shorter than its length.
     expect_the_tunes(notes_of(samples, 48000));
+}
+
+// A terminal too small for the PC's screen holds the game under a notice, and the beeper with
+// it: the usage tune's first note, sounding when the hold began, does not go on for as long as
+// the terminal stays small.
+TEST(SoundDevice, AGameHeldByATooSmallTerminalIsSilent) {
+    if (access((std::string(Q7_BINARY_DIR) + "/q7").c_str(), X_OK) != 0) GTEST_SKIP();
+    std::string file = ::testing::TempDir() + "q7_held_" + std::to_string(getpid()) + ".raw";
+    // Three seconds of sound heard: the hold came long before their end, however slowly the
+    // game started.
+    auto heard_enough = [&] {
+        struct stat st {};
+        return stat(file.c_str(), &st) == 0 && st.st_size >= 3 * 48000 * 4;
+    };
+    EXPECT_EQ(run_q7_on_a_pty("?", file, 40, 10, heard_enough), 128 + SIGTERM);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples;
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
+    std::remove(file.c_str());
+    // The last second and a half: well after the hold.
+    ASSERT_GE(samples.size(), 3u * 48000);
+    const std::size_t settled = samples.size() - 48000 * 3 / 2;
+    float loudest = 0;
+    for (std::size_t i = settled; i < samples.size(); ++i)
+        loudest = std::max(loudest, std::fabs(samples[i]));
+    EXPECT_LT(loudest, 0.01f) << "the held game's note sounds on";
 }
 
 } // namespace
