@@ -10,9 +10,10 @@ namespace {
 Beeper the_beeper;
 
 void record(bool on, int hz) {
-    BeeperEvent event{logical_now_ms(), on, hz, the_beeper.divisor};
-    if (host().keeps_records()) the_beeper.timeline.push_back(event);
-    host().beeper_changed(event);
+    const BeeperEvent event{logical_now_ms(), on, hz, the_beeper.divisor};
+    Host& under = host();
+    if (under.keeps_records()) the_beeper.timeline.push_back(event);
+    under.beeper_changed(event);
 }
 } // namespace
 

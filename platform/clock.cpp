@@ -5,8 +5,9 @@
 #include "platform/host.h"
 #include "platform/speech.h"
 
-namespace {
 Clock the_clock;
+
+namespace {
 
 std::tm local_now() {
     std::time_t now = host().calendar_now();
@@ -20,12 +21,9 @@ Clock& clock_state() {
     return the_clock;
 }
 
-std::int64_t logical_now_ms() {
-    if (!the_clock.started) {
-        the_clock.started = true;
-        the_clock.grid_ms = host().now_ms();
-    }
-    return the_clock.grid_ms;
+void clock_start() {
+    the_clock.started = true;
+    the_clock.grid_ms = host().now_ms();
 }
 
 void clock_reanchor(std::int64_t ms) {

@@ -34,7 +34,7 @@ constexpr std::int64_t CLOCK_MAX_BEHIND_MS = 250;
 void pause_ms(int ms);
 
 // The logical time now (see above).
-std::int64_t logical_now_ms();
+inline std::int64_t logical_now_ms();
 
 // For hosts: the game stopped until `ms` of the host's clock (the process was suspended and has
 // been continued), and the grid goes on from there. Never moves the logical time back.
@@ -50,3 +50,11 @@ struct Clock {
     std::int64_t grid_ms = 0; // the logical time
 };
 Clock& clock_state();
+
+// The PC's one clock, and the start of its grid the first time it is asked.
+extern Clock the_clock;
+void clock_start();
+inline std::int64_t logical_now_ms() {
+    if (!the_clock.started) clock_start();
+    return the_clock.grid_ms;
+}
