@@ -324,18 +324,18 @@ void save_screen_block(int left, int top, int right, int bottom, ScreenBlock& bu
 void restore_screen_block(int left, int top, int right, int bottom, const ScreenBlock& buffer) {
     if (buffer.cells.empty()) return;
     int width = buffer.right - buffer.left + 1;
-    for (int row = top; row <= bottom && row <= SCREEN_ROWS; ++row) {
+    // The columns of the rectangle that are on the screen and in the block.
+    const int first = std::max(left, 1);
+    const int last = std::min({right, SCREEN_COLUMNS, left + width - 1});
+    for (int row = std::max(top, 1); row <= bottom && row <= SCREEN_ROWS; ++row) {
         int source_row = row - top;
-        if (row < 1 || source_row > buffer.bottom - buffer.top) continue;
-        for (int column = left; column <= right && column <= SCREEN_COLUMNS; ++column) {
-            int source_column = column - left;
-            if (column < 1 || source_column >= width) continue;
-            at(column, row) =
-                buffer.cells[static_cast<std::size_t>(source_row * width + source_column)];
-        }
-        const int first = std::max(left, 1);
-        const int last = std::min({right, SCREEN_COLUMNS, left + width - 1});
-        if (first <= last) repair_span(row, first, last);
+        if (source_row > buffer.bottom - buffer.top) continue;
+        if (first > last) continue;
+        const Cell* source =
+            &buffer.cells[static_cast<std::size_t>(source_row * width + (first - left))];
+        std::memcpy(&at(first, row), source,
+                    sizeof(Cell) * static_cast<std::size_t>(last - first + 1));
+        repair_span(row, first, last);
     }
 }
 
