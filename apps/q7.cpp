@@ -22,6 +22,7 @@
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
+#include "hosts/speech/speech_service.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
@@ -80,6 +81,14 @@ struct ScratchFolder {
         release_end_signals(signals_before);
     }
 };
+
+// How long the start waits for the speech service: enough for the library to start it.
+constexpr int SPEECH_ANSWER_WAIT_MS = 3000;
+
+void say_no_speech(const SpeechService& speaker) {
+    std::fprintf(stderr, "q7: no speech service (%s): playing without speech\n",
+                 speaker.failure().c_str());
+}
 
 } // namespace
 
@@ -149,6 +158,17 @@ int main(int argc, char** argv) {
         return STATUS_CANNOT_START;
     }
 
+    // Speech: the service is asked before the terminal is taken, so that a missing one is said
+    // in a plain line; one that has not answered within a moment may still answer later.
+    SpeechService speaker;
+    std::optional<SpeechSubscription> speaking;
+    if (options.speak) {
+        if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty())
+            say_no_speech(speaker);
+        else
+            speaking.emplace(&speaker);
+    }
+
     WindowOptions window_options;
     window_options.aspect = options.aspect;
     if (!(in_window ? window.open(window_options, error) : terminal.open(error))) {
@@ -192,6 +212,12 @@ int main(int argc, char** argv) {
     scratch.remove();
     terminal.close();
     window.close();
+    if (speaking) {
+        speaking.reset();
+        // A service that answered late with a refusal, or stopped answering, is said now.
+        if (!speaker.failure().empty()) say_no_speech(speaker);
+        speaker.stop();
+    }
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());

@@ -44,6 +44,8 @@ const Q7Option Q7_OPTIONS[] = {
      &Q7Options::window},
     {"--aspect", nullptr, "in the window, stretch the screen to the monitor's 4:3", nullptr,
      &Q7Options::aspect},
+    {"--speak", nullptr, "say what the game says through the desktop's speech service", nullptr,
+     &Q7Options::speak},
     {"--record", "FILE", "keep the game as a recording that q7-sim plays again exactly",
      set_record},
     {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},

@@ -135,9 +135,12 @@ done
 desktop=$prefix/share/applications/q7.desktop
 desktop-file-validate "$desktop" >"$work/desktop.err" 2>&1 || fail "q7.desktop: $(cat "$work/desktop.err")"
 [ ! -s "$work/desktop.err" ] || fail "q7.desktop: $(cat "$work/desktop.err")"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -1)
 [ -x "$prefix/bin/${exec_line%% *}" ] || fail "q7.desktop starts ${exec_line%% *}, which is not installed"
 [[ " $exec_line " == *" --window "* ]] || fail "q7.desktop does not start the window: $exec_line"
+# Its action "Q7 (spoken)": the same window, speaking.
+spoken=$(sed -n '/^\[Desktop Action spoken\]/,/^\[/s/^Exec=//p' "$desktop")
+[ "$spoken" = "$exec_line --speak" ] || fail "q7.desktop's spoken action starts '$spoken'"
 
 # Its icon at each size: a PNG of that many dots square.
 icon=$(sed -n 's/^Icon=//p' "$desktop")

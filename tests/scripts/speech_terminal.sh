@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# q7 --speak in tmux against a stand-in speech service: a round's utterances reach it in
+# order, in Japanese; with no service there, the game plays silently and says so once.
+source "$(dirname "$0")/terminal_lib.bash" "$@"
+if ! command -v python3 >/dev/null 2>&1; then
+    echo "SKIP: python3 is not installed"
+    exit 0
+fi
+source "$(dirname "$0")/speech_lib.bash"
+trap 'stop_standin; cleanup' EXIT
+
+start_standin 20
+shell 80 25
+tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
+run_q7 --speak
+said "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said"
+grep -qx "SET SELF LANGUAGE ja" "$work/ssip.log" || fail "the language was not set to Japanese"
+tm send-keys -t t 5 Enter
+wait_for "いくら賭けますか" 5 || fail "no stake prompt"
+tm send-keys -t t Enter
+wait_for "スペースキーで" 5 || fail "no start prompt"
+tm send-keys -t t Space
+wait_gone "・・" 5 || fail "the ball did not start"
+sleep 1
+tm send-keys -t t Space
+wait_for "終了＝エスケープ" 30 || fail "no retry prompt"
+tm send-keys -t t Escape
+wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
+said "終了してもよろしいですか YES＝リターン NO＝スペース ？" 10 || fail "the quit question was not said"
+tm send-keys -t t Enter
+expect_ended 1 "spoken round"
+said_in_order "ゾルヴェイン なん番に賭けますか" "5" "いくら賭けますか 持ち金は 1000円です" "100" \
+    "持ち金 1000円 5に 100円賭けてスタート" "結果は *" "終了してもよろしいですか YES＝リターン NO＝スペース ？"
+# The slowing ball's numbers stand between the start and the result, and the retry prompt's
+# reading ends the result, as the engine reads it (full-width katakana).
+python3 - "$work/ssip.log" <<'PY' || fail "no numbers of the slowing ball, or no retry reading"
+import re, sys
+said = [l[6:].rstrip("\n") for l in open(sys.argv[1], encoding="utf-8") if l.startswith("SPEAK ")]
+start = next(i for i, s in enumerate(said) if s.endswith("賭けてスタート"))
+result = next(i for i, s in enumerate(said) if s.startswith("結果は"))
+numbers = said[start + 1:result]
+assert numbers and all(re.fullmatch(r"\d{1,2}", n) for n in numbers), numbers
+assert said[result].endswith("サイチョーセン=リターン"), said[result]
+PY
+stop_standin
+
+# No service at that address: one line, then the game as always.
+shell 80 25
+tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/nobody.sock" Enter
+run_q7 --speak
+wait_for "賭けますか" 30 || fail "the game did not come up without a speech service"
+tm send-keys -t t Escape
+wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
+tm send-keys -t t Enter
+expect_ended 1 "silent game"
+tm capture-pane -p -S - -t t >"$work/all"
+lines=$(grep -c "q7: no speech service" "$work/all")
+[ "$lines" = 1 ] || fail "said $lines times that there is no speech service"
+echo "PASS"
