@@ -53,14 +53,11 @@ game_pid=$!
 find_window
 sleep 2
 kill -0 "$game_pid" 2>/dev/null || fail "the usage text went with its window before a key"
-key space
-for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
+# A key a second, until the window goes: one pressed while the tune still plays is the game's.
+for _ in $(seq 20); do
+    key space
+    ended 1 && break
 done
-kill -0 "$game_pid" 2>/dev/null && fail "a key did not close the usage text's window"
-wait "$game_pid"
-status=$?
-game_pid=
+[ -z "$game_pid" ] || fail "a key did not close the usage text's window"
 [ "$status" = 1 ] || fail "the usage text: status $status, want 1"
 echo "PASS"

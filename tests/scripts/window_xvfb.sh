@@ -25,14 +25,7 @@ shows "$prompt" 0 0 ring
 key Escape
 sleep 0.3
 key Return
-for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "Esc Enter did not end the game"
-wait "$game_pid"
-status=$?
-game_pid=
+ended || fail "Esc Enter did not end the game"
 [ "$status" = 1 ] || fail "status $status, want 1"
 [ ! -s "$work/err" ] || fail "q7 wrote to standard error"
 echo "PASS"

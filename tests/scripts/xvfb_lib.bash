@@ -73,3 +73,16 @@ shows() {
     cp "$work/shot.png" "/tmp/q7-window-$what.png" 2>/dev/null
     fail "the window never showed $what ($differs dots differ; last screenshot /tmp/q7-window-$what.png)"
 }
+
+# ended [SECONDS]: true once the game has ended, within SECONDS (10); its exit status in $status.
+ended() {
+    local i
+    for ((i = 0; i < ${1:-10} * 10; i++)); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && return 1
+    wait "$game_pid"
+    status=$?
+    game_pid=
+}
