@@ -39,11 +39,16 @@ const q7Speech = (() => {
   const speakBox = document.getElementById('speak');
   const speakNote = document.getElementById('speak-note');
 
-  // Utterances waiting for the voice. It says them one at a time, in order; when the game
-  // writes faster than it speaks (the numbers of a slowing ball), the waiting ones are cut to
-  // the newest few, so what is said is never far behind what is on the screen.
-  const BACKLOG_MOST = 3;
-  const waiting = [];
+  // Utterances waiting for the voice. It says them one at a time, in order, and nothing is
+  // lost while it merely lags; a backlog of more than 8 utterances or 1,024 bytes is stale
+  // (the ball has long stopped on the number still waiting to be read) and loses its oldest,
+  // so that what is heard next is what happens now. The newest is always kept whole. These
+  // are the desktop's speech host's numbers, so every host cuts alike.
+  const BACKLOG_UTTERANCES = 8;
+  const BACKLOG_BYTES = 1024;
+  const utf8 = new TextEncoder();
+  const waiting = []; // { text, bytes }
+  let waitingBytes = 0;
   let speaking = null; // the utterance being said, held so the browser does not collect it
   let speakingTimer = 0;
   let on = false;
@@ -86,7 +91,9 @@ const q7Speech = (() => {
 
   function speakNext() {
     if (!on || speaking || !waiting.length || !mayStart()) return;
-    const text = waiting.shift();
+    const next = waiting.shift();
+    waitingBytes -= next.bytes;
+    const text = next.text;
     const utterance = new SpeechSynthesisUtterance(text);
     utterance.lang = 'ja-JP';
     if (voice) utterance.voice = voice;
@@ -111,8 +118,13 @@ const q7Speech = (() => {
 
   function speakLater(text) {
     if (!on) return;
-    waiting.push(text);
-    if (waiting.length > BACKLOG_MOST) waiting.splice(0, waiting.length - BACKLOG_MOST);
+    const bytes = utf8.encode(text).length;
+    waiting.push({ text, bytes });
+    waitingBytes += bytes;
+    while (waiting.length > 1 &&
+           (waiting.length > BACKLOG_UTTERANCES || waitingBytes > BACKLOG_BYTES)) {
+      waitingBytes -= waiting.shift().bytes;
+    }
     speakNext();
   }
 
@@ -124,6 +136,7 @@ const q7Speech = (() => {
       speakNext();
     } else {
       waiting.length = 0;
+      waitingBytes = 0;
       clearInterval(speakingTimer);
       speaking = null;
       if (synth) synth.cancel();

@@ -221,8 +221,8 @@ def check_what_a_reader_finds(browser, base):
 
 
 def check_speak_switch(browser, base):
-    """Speak on: the browser's voice says the utterances in Japanese, one at a time, cut to the
-    newest when it lags; the switch is remembered; off, it is silenced."""
+    """Speak on: the browser's voice says the game's utterances in Japanese, one at a time and
+    in order when it lags; the switch is remembered; off, it is silenced."""
     if not open_page(browser, base):
         return
     browser.evaluate("localStorage.clear()")
@@ -242,7 +242,8 @@ def check_speak_switch(browser, base):
     if any(lang != "ja-JP" for lang in langs):
         fail("the voice is asked for %r, not Japanese" % langs)
 
-    # A voice slower than the game: it says the one it has, then the newest few that waited.
+    # A voice slower than the game: while it says one, the spin's utterances wait, and it goes
+    # on with them in order when it is done.
     browser.evaluate("window.voice.hold = true")
     first = len(logged(browser))
     press(browser, "Enter", "Enter")
@@ -255,16 +256,12 @@ def check_speak_switch(browser, base):
         return
     browser.wait_for("[...document.getElementById('spoken').children]"
                      ".some(e => e.textContent.includes(%s))" % json.dumps(RETRY_SAID), 10)
-    log = logged(browser)
-    if len(log) - first < 6:
-        fail("the spin made too few utterances to need a cut: %r" % log[first:])
+    log = logged(browser)[first:]
     before = len(said(browser))
-    browser.evaluate("window.voice.hold = false; window.voice.end()")
-    browser.wait_for("window.voice.said.length >= %d" % (before + 3), 5)
-    time.sleep(0.3)
-    voiced = said(browser)[before:]
-    if voiced != log[-3:]:
-        fail("after a held voice let go it said %r, not the newest three %r" % (voiced, log[-3:]))
+    release(browser, before + 1)
+    voiced = said(browser)[before - 1:]
+    if not log or voiced[0] != log[0] or voiced[-1] != log[-1] or not is_in_order(voiced, log):
+        fail("a held voice let go said %r of the round's %r" % (voiced, log))
 
     # Remembered: after a reload Speak is on. The browser lets a page speak only once the
     # player has pressed a key or clicked: what is said before waits for that.
@@ -292,6 +289,51 @@ def check_speak_switch(browser, base):
         fail("with Speak off the voice said %r" % said(browser)[count:])
     if browser.evaluate("localStorage.getItem('q7.speak')") == "on":
         fail("Speak turned off is remembered as on")
+
+
+def release(browser, at_least):
+    """Lets the held voice go on, and waits until it has said `at_least` in all and stopped."""
+    browser.evaluate("window.voice.hold = false; window.voice.end()")
+    browser.wait_for("window.voice.said.length >= %d" % at_least, 5)
+    time.sleep(0.3)
+
+
+def brief(text):
+    return text if len(text) <= 12 else "%s…%s (%d)" % (text[:3], text[-3:], len(text))
+
+
+def is_in_order(part, whole):
+    """`part` is `whole` with some left out, nothing added or moved."""
+    rest = iter(whole)
+    return all(any(item == other for other in rest) for item in part)
+
+
+def check_backlog_cut(browser, base):
+    """A backlog the voice is too slow for loses its oldest: more than 8 waiting utterances or
+    1,024 bytes, the newest always kept whole."""
+    long = "ア" * 140  # 420 bytes
+    huge = "イ" * 700  # 2,100 bytes
+    short = ["%d" % n for n in range(1, 13)]
+    cases = [  # said while the voice is held on the first, what it says after
+        ("twelve short ones", short, short[:1] + short[4:]),
+        ("three long ones", ["x", long + "1", long + "2", long + "3"], ["x", long + "2", long + "3"]),
+        ("one longer than the whole backlog", ["x", "y", huge], ["x", huge]),
+        ("a few, all kept", ["x", "y", "z"], ["x", "y", "z"]),
+    ]
+    # The usage text ends the game at once: nothing of the game's own comes in between.
+    if not open_page(browser, base, "?usage") or not browser.wait_for("window.q7.status !== null", 20):
+        fail("the backlog: the game of ?usage did not end")
+        return
+    if not toggle_speak(browser, True, "Speak for the backlog"):
+        return
+    for what, sent, wanted in cases:
+        before = len(said(browser))
+        browser.evaluate("window.voice.hold = true; %s.forEach(t => q7Speech.say(t))" % json.dumps(sent))
+        release(browser, before + len(wanted))
+        voiced = said(browser)[before:]
+        if voiced != wanted:
+            fail("%s: the voice said %r, not %r" % (what, [brief(v) for v in voiced],
+                                                    [brief(w) for w in wanted]))
 
 
 def check_stored_setting(browser, base):
@@ -351,7 +393,8 @@ def main():
     browser = cdp.Browser()
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=VOICE_STAND_IN)
-        for check in (check_what_a_reader_finds, check_speak_switch, check_stored_setting):
+        for check in (check_what_a_reader_finds, check_speak_switch, check_backlog_cut,
+                      check_stored_setting):
             check(browser, base)
         for line in browser.console:
             if line.startswith("exception"):
