@@ -203,8 +203,11 @@ bool read_sim_options(int argc, char** argv, Options& options, std::string& erro
 
 int main(int argc, char** argv) {
     // An end signal ends q7-sim as it ends q7, and waits while a file is written; a file past
-    // the size limit (ulimit -f) fails to be written rather than ending the program.
+    // the size limit (ulimit -f) fails to be written rather than ending the program. Under
+    // Node (the web build's q7-sim) no signal reaches the program: Node itself ends it.
+#ifndef __EMSCRIPTEN__
     install_end_handlers(nullptr);
+#endif
     Options options;
     std::string error;
     if (!read_sim_options(argc, argv, options, error)) return bad_input(error);

@@ -188,7 +188,7 @@ const unsigned char* write_characters(const unsigned char* next, const unsigned 
     cell.colour = static_cast<std::uint8_t>(colour);
     cell.reverse = reverse;
     // The byte after `next`, or 0 past the end (0 is no trail byte).
-    auto after = [&end](const unsigned char* at) -> unsigned char {
+    auto after = [&](const unsigned char* at) -> unsigned char {
         if constexpr (TO_NUL)
             return at[1];
         else
