@@ -327,10 +327,9 @@ void expect_shows(TermModel& term, const std::string& when, bool lines_split = f
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(term.cursor_visible, console().cursor_visible);
-    if (console().cursor_visible) {
-        EXPECT_EQ(term.column, console().column);
-        EXPECT_EQ(term.row, console().row);
-    }
+    // Hidden too, the cursor stands where the PC's does, for readers that follow it.
+    EXPECT_EQ(term.column, console().column);
+    EXPECT_EQ(term.row, console().row);
 }
 
 // What the terminal shows from column `from` to `to` of a row: a two-cell glyph once.

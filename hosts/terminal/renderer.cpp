@@ -307,8 +307,11 @@ void render_frame(ShownScreen& shown, const Console& model,
     std::copy(&splits[0][0], &splits[0][0] + SCREEN_ROWS * SCREEN_COLUMNS, &shown.split[0][0]);
     shown.known = true;
 
+    // Shown or hidden, the terminal's cursor is left where the PC's stands (on the prompt while
+    // a key is awaited), so that a screen reader or a magnifier that follows it reads the
+    // prompt and not the last ring cell drawn.
+    pen_move(body, shown, model.row, model.column);
     if (model.cursor_visible) {
-        pen_move(body, shown, model.row, model.column);
         if (shown.cursor_shown != 1) body += CURSOR_SHOW;
         shown.cursor_shown = 1;
     } else if (shown.cursor_shown != 0) {

@@ -49,6 +49,11 @@ shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/nobody.sock" Enter
 run_q7 --speak
 wait_for "賭けますか" 30 || fail "the game did not come up without a speech service"
+# The hidden cursor stands on the prompt awaiting the key, not on the ring drawn last.
+sleep 0.5
+[ "$(tm display -p -t t '#{cursor_y}')" = 23 ] ||
+    fail "the cursor is on row $(($(tm display -p -t t '#{cursor_y}') + 1)), not the prompt's 24"
+[ "$(tm display -p -t t '#{cursor_x}')" -gt 20 ] || fail "the cursor is not after the prompt"
 tm send-keys -t t Escape
 wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
 tm send-keys -t t Enter
