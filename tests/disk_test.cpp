@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -158,13 +160,42 @@ TEST(Disk, AStreamNotCommittedLeavesTheOldFile) {
     EXPECT_EQ(why, "is a device");
 }
 
+// write_path_whole as the user nobody, in a child: root writes into any folder. The result's
+// reason, or "written" when the write went through.
+std::string write_as_nobody(const char* path, const std::string& data) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        std::string why = "could not become nobody";
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)
+            why = write_path_whole(path, data, why) ? "written" : why;
+        const ssize_t ignored = write(pipe_fds[1], why.data(), why.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string why;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        why.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return why;
+}
+
 TEST(Disk, AReadOnlyFolderRefusesAndKeepsItsFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
     GameFolder folder;
     write_bytes("out", "old");
     chmod(".", 0555);
     std::string why;
-    EXPECT_FALSE(write_path_whole("out", "new", why));
+    if (geteuid() == 0) {
+        why = write_as_nobody("out", "new");
+    } else {
+        EXPECT_FALSE(write_path_whole("out", "new", why));
+    }
     EXPECT_EQ(why, "Permission denied");
     chmod(".", 0755);
     EXPECT_EQ(contents(folder),
