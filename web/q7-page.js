@@ -87,7 +87,10 @@ window.q7 = {
   soundStats: () => (game ? game.UTF8ToString(game._q7_sound_stats()) : ''),
   canvasDots,
   // Puts a file into the game's folder, as the game writes one.
-  writeGameFile(name, bytes) { game.FS.writeFile('/q7/' + name, new Uint8Array(bytes)); },
+  writeGameFile(name, bytes) {
+    game.FS.writeFile('/q7/' + name, new Uint8Array(bytes));
+    if (wake) wake();
+  },
   renderTimeline(events, endMs, rate) {
     const flat = new Float64Array(events.length * 3);
     events.forEach((e, i) => flat.set([e[0], e[1] ? 1 : 0, e[2] || 0], 3 * i));

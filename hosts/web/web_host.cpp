@@ -152,14 +152,21 @@ std::int64_t WebHost::wait_live_until(std::int64_t deadline_ms) {
     }
 }
 
-// Waiting for a key with the beeper quiet, the game sleeps until the key comes (the page wakes
-// it) or the files are due to be looked at again: a prompt costs the browser next to nothing.
+// Waiting for a key with the beeper quiet, the game sleeps until the key comes or the page
+// wakes it for another reason (a file put into the game's folder): a prompt costs the browser
+// next to nothing.
 void WebHost::wait_for_input() {
     web_keys_polled(false);
     for (;;) {
         tend();
         if (!keys_.empty()) return;
-        sleep_for(web_sound_quiet(sound_) ? WEB_FILES_MS : WEB_SLICE_MS);
+        if (web_sound_quiet(sound_)) {
+            offer_files(); // what the game wrote before it asked
+            sleep_for(WEB_IDLE_MS);
+            last_files_ms_ = -WEB_FILES_MS; // woken: the folder is looked at again
+        } else {
+            sleep_for(WEB_SLICE_MS);
+        }
     }
 }
 

@@ -33,6 +33,8 @@ constexpr double WEB_PAST_DEADLINE_MS = 0.25;
 constexpr double WEB_YIELD_MS = 16;
 // How often the game's folder is looked at for files it wrote.
 constexpr double WEB_FILES_MS = 250;
+// The longest sleep at a quiet prompt: the page wakes the game for whatever comes before.
+constexpr double WEB_IDLE_MS = 5000;
 
 class WebHost : public LiveHost {
   public:

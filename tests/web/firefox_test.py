@@ -103,6 +103,7 @@ def check_desktop(browser, base, width, height):
         fail("%s: %.3f device pixels a dot, not a whole number of them: %r" % (what, scale, got))
     browser.evaluate("document.getElementById('keys').focus()")
     play_round(browser, what, keyboard(browser))
+    check_sound_line(browser, what)
     # Out of the game field and back.
     browser.evaluate("document.getElementById('keys').focus()")
     browser.keys(K["Tab"])
@@ -113,6 +114,27 @@ def check_desktop(browser, base, width, height):
     back = browser.evaluate("document.activeElement.id")
     if back != "keys":
         fail("%s: Shift+Tab from %r went to %r, not the game field" % (what, away, back))
+
+
+def check_sound_line(browser, what):
+    """The sound line tells what the audio output really does: on while it runs (or rests
+    between tones), held by the browser while it stays suspended (no sound device)."""
+    time.sleep(2.5)  # past the page's wait before it calls an output held
+    output = browser.evaluate("window.q7.audioPushed()")
+    state, resting = output["state"], output["resting"]
+    line = browser.evaluate("document.getElementById('sound').textContent")
+    sounding = state == "running" or (state == "suspended" and resting)
+    if sounding != (line == "Sound on.") or (not sounding and "No sound" not in line):
+        fail("%s: the output is %s%s, the line says %r"
+             % (what, state, " (resting)" if resting else "", line))
+
+
+def check_file_url(browser):
+    """Firefox runs the page from file://, as the README says."""
+    browser.open("file://" + os.path.abspath(PAGE_DIR) + "/index.html")
+    if not browser.wait_for("window.q7 && window.q7.screenText().includes('なん番に賭けますか')", 30):
+        fail("file://: the page does not start in Firefox: %r" % browser.evaluate(
+            "document.getElementById('notice-text').textContent"))
 
 
 def check_zoom(browser, base):
@@ -203,6 +225,7 @@ def main():
         check_desktop(browser, base, 800, 600)
         check_zoom(browser, base)
         check_phone(browser, base)
+        check_file_url(browser)
         server.shutdown()
         server.server_close()
         check_offline(browser)

@@ -134,6 +134,16 @@ def check_solo_round(browser, base):
     print("sound: %s; %s" % (stats, json.dumps(pushed)))
     if not pushed or pushed["loud"] == 0:
         fail("the spin sounded nothing through the audio output: %s" % json.dumps(pushed))
+    # The line follows the output's real state, and changes with it.
+    line = "soundLine.textContent"
+    if browser.evaluate("sound.context.state") == "running" and browser.evaluate(line) != "Sound on.":
+        fail("the output runs, the sound line says %r" % browser.evaluate(line))
+    browser.evaluate("sound.resting = false, sound.context.suspend()")
+    if not browser.wait_for("soundLine.textContent !== 'Sound on.'", 5):
+        fail("the output was suspended, the sound line still says %r" % browser.evaluate(line))
+    browser.evaluate("sound.context.resume()")
+    if not browser.wait_for("soundLine.textContent === 'Sound on.'", 5):
+        fail("the output runs again, the sound line says %r" % browser.evaluate(line))
 
 
 def check_browser_keys_kept(browser, base):
