@@ -191,7 +191,7 @@ bool read_sim_options(int argc, char** argv, Options& options, std::string& erro
                      options.game_arguments, fault))
         return true;
     switch (fault.fault) {
-    case OPTION_UNKNOWN: error = "unknown option " + fault.word; break;
+    case OPTION_UNKNOWN: error = "unknown option " + printable(fault.word); break;
     case OPTION_NEEDS_VALUE: error = fault.name + " needs a value"; break;
     case OPTION_TAKES_NO_VALUE: error = fault.name + " takes no value"; break;
     case OPTION_REFUSED: error = fault.name + ": " + fault.why; break;
@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
 
     std::time_t start = 0;
     if (!parse_calendar(options.clock, start))
-        return bad_input("--clock needs 'YYYY-MM-DD HH:MM:SS', not '" + options.clock + "'");
+        return bad_input("--clock needs 'YYYY-MM-DD HH:MM:SS', not '" + printable(options.clock) +
+                         "'");
 
     // Read a few lines at a time as the game takes its keys, after one look through it all.
     ScriptFile script;
