@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(same_key(keys[i], streamed_keys[i]), "the file gives another key");
     check(keys.size() <= size, "more keys than bytes");
 
-    // Written back and read again: the same keys, the same arguments.
+    // Written back and read again: the same keys, the same arguments (arguments too long for
+    // a line are never recorded).
+    if (script_args_line(setup.args).size() > SCRIPT_LINE_MAX) return 0;
     std::string again = "clock 2024-05-06 07:08:09 +0900\n" + script_args_line(setup.args) + "\n";
     for (const ScriptKey& key : keys) {
         check(key.wait_ms >= 0, "a wait before its key");

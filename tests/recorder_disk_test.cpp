@@ -77,4 +77,17 @@ TEST(RecorderDisk, ARecordingThatCannotBeBegunLeavesTheOldFileAlone) {
     EXPECT_EQ(file_bytes("game.q7rec"), "an older recording\n");
 }
 
+// Arguments whose line could not be read back (past the longest line of a script) make no
+// recording, rather than one that no replay could read.
+TEST(RecorderDisk, ArgumentsTooLongToReadBackMakeNoRecording) {
+    GameFolder folder;
+    Recorder recorder;
+    EXPECT_FALSE(recorder_open(recorder, "game.q7rec", 0, {std::string(2000, '\x01')}));
+    EXPECT_EQ(recorder.error, "cannot make the recording game.q7rec: the game's arguments are "
+                              "longer than a line of it may be");
+    EXPECT_TRUE(folder.names().empty());
+    EXPECT_TRUE(recorder_open(recorder, "game.q7rec", 0, {std::string(1000, '\x01')}));
+    recorder_close(recorder);
+}
+
 } // namespace

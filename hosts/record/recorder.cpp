@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
 #include "platform/disk.h"
 #include "platform/printable.h"
@@ -44,6 +45,12 @@ bool recorder_open(Recorder& recorder, const std::string& path, std::time_t cloc
     recorder.bytes = 0;
     recorder.wait_written_ms = 0;
     const std::string header = recording_header(clock, game_arguments);
+    // Arguments so long that their line could not be read back make no recording at all.
+    if (script_args_line(game_arguments).size() > SCRIPT_LINE_MAX) {
+        recorder.error = "cannot make the recording " + printable(path) +
+                         ": the game's arguments are longer than a line of it may be";
+        return false;
+    }
     // Begun in a temporary file beside it and put in place once its first lines are on the
     // disk; an end signal meanwhile waits, so that no temporary file is left.
     const sigset_t signals_before = hold_end_signals();
