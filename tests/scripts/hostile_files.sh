@@ -99,6 +99,23 @@ for output in "${outputs[@]}"; do
     done
 done
 
+# q7 --record, from a terminal of its own: refused before the game starts, the folder as it was.
+for entry in "${write_cases[@]}"; do
+    IFS='|' read -r kind outcome why <<<"$entry"
+    [ "$outcome" = refused ] || continue
+    dir=$work/q7-record-$kind
+    mkdir -p "$dir"
+    (cd "$dir" && make_at_out "$kind") || continue
+    before=$(contents "$dir")
+    status=0
+    (cd "$dir" && timeout 20 script -qec "'$q7' --record out" /dev/null </dev/null >"$work/out") ||
+        status=$?
+    said=$(tr -d '\r' <"$work/out")
+    [ "$status" -eq 2 ] || fail "q7 --record onto $kind: status $status: $said"
+    [ "$said" = "q7: cannot make the recording out: $why" ] || fail "q7 --record onto $kind says: $said"
+    [ "$(contents "$dir")" = "$before" ] || fail "q7 --record onto $kind changed the folder"
+done
+
 # A read-only folder and a full disk: the older file stays whole, nothing is left beside it.
 for option in --wav --apng --record; do
     for place in read-only full; do
