@@ -45,10 +45,19 @@ start_xvfb() {
     export DISPLAY=:$(head -1 "$work/display")
 }
 
-# The game's window, by its title, into $window.
+# The game's window, by its title and its process, into $window. A search that meets a window
+# going away (the last game's) ends in an X error: it is tried again.
 find_window() {
-    window=$(timeout 20 xdotool search --sync --name '^Q7$' 2>/dev/null | head -1)
-    [ -n "$window" ] || fail "no window called Q7"
+    local i
+    window=
+    for ((i = 0; i < 40; i++)); do
+        window=$(timeout 5 xdotool search --sync --pid "$game_pid" --name '^Q7$' 2>/dev/null |
+            head -1)
+        [ -n "$window" ] && return 0
+        kill -0 "$game_pid" 2>/dev/null || fail "q7 ended before its window was seen"
+        sleep 0.5
+    done
+    fail "no window called Q7"
 }
 
 key() {
