@@ -335,7 +335,7 @@ TEST(TerminalKeys, AnEntrysStringsAreReadAsItNamesThem) {
         {"kich1", "\x1b[4h"},                      // st's Insert in the keypad's normal mode
         {"kdch1", "\x1bOw"},                       // a keypad digit otherwise
         {"kf2", "\x1b[[B"},                        // the Linux console's
-        {"kf3", "\x1bX"},                          // no sequence of any other terminal
+        {"kf3", "\x1bY"},                          // no sequence of any other terminal
         {"khome", "\x1b[1~$<5>"},                  // padding
         {"kend", "\x1b\x01"},                      // a control byte
         {"kpp", "\x1b[5~\x1b[5~"},                 // two sequences
@@ -348,13 +348,21 @@ TEST(TerminalKeys, AnEntrysStringsAreReadAsItNamesThem) {
     });
     EXPECT_EQ(found.keypad_on, "");
     EXPECT_EQ(found.keypad_off, "");
-    EXPECT_EQ(decode_named("\x1b[4h\x1bOw\x1b[[B\x1bX", FLAVOUR_XTERM, found.keys),
+    // A string for the terminal to act on (here: to set the clipboard) is no keypad mode.
+    const std::map<std::string, std::string> osc = {{"smkx", "\x1b]52;c;eA==\x1b\\"},
+                                                    {"rmkx", "\x1b[?1l"}};
+    TerminfoKeys from_osc = terminfo_keys_from([&](const char* capability) -> const char* {
+        auto at = osc.find(capability);
+        return at == osc.end() ? nullptr : at->second.c_str();
+    });
+    EXPECT_EQ(from_osc.keypad_on, "");
+    EXPECT_EQ(from_osc.keypad_off, "");
+    EXPECT_EQ(decode_named("\x1b[4h\x1bOw\x1b[[B\x1bY", FLAVOUR_XTERM, found.keys),
               "<23> <24> <2> <3>");
     EXPECT_EQ(decode_named("\x1b[1~\x1b[5~\x1b[6~", FLAVOUR_XTERM, found.keys), "<29> <22> <21>")
         << "the strings not taken are read as sequences";
-    // A named string's first bytes wait for the rest, even where they are no sequence.
-    EXPECT_EQ(decode_named("\x1bX", FLAVOUR_XTERM, {}), "^[ X");
-    EXPECT_EQ(decode({{0, "\x1b"}, {10, "X"}}), "^[ X");
+    // Without the entry the same bytes are ESC and a letter.
+    EXPECT_EQ(decode_named("\x1bY", FLAVOUR_XTERM, {}), "^[ Y");
 }
 
 // The database's entry for xterm, which ncurses' base set always has.

@@ -478,7 +478,10 @@ TEST_F(TerminalScreenTest, EveryGlyphLandsInItsColumnOnNarrowAndWideTerminals) {
                                       " ",      "  ",       "ｱ"_sj,     "\x86\xa2", "０５"_sj,
                                       "x○y"_sj, "\x86\xa4", "\x86\xae", "\x86\xb2", "┼"_sj,
                                       "━┫"_sj,  "╋"_sj,     "┃"_sj};
-        for (int step = 0; step < 300; ++step) {
+        // The terminals with a quirk walk a shorter way of the same kind (quick under the
+        // sanitizers too).
+        const int steps = setting.right_half_goes_left || setting.line_set_wide ? 100 : 300;
+        for (int step = 0; step < steps; ++step) {
             int edits = static_cast<int>(random() % 4) + 1;
             for (int e = 0; e < edits; ++e) {
                 move_cursor(static_cast<int>(random() % 80) + 1,

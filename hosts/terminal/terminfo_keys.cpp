@@ -4,6 +4,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "hosts/keys/today_keys.h"
 
 namespace {
@@ -48,13 +50,15 @@ constexpr KeyName KEY_NAMES[] = {
 // Longer than any key or mode string of a real entry.
 constexpr std::size_t LONGEST = 24;
 
-// ESC and then printable ASCII, nothing else: no padding, no parameters, no control bytes.
+// ESC and then printable ASCII, nothing else: no padding, no parameters, no control bytes, no
+// strings for the terminal to act on (OSC, DCS, APC, PM, SOS).
 bool plain_sequence(const char* text) {
     if (!text || text[0] != '\x1b') return false;
     std::size_t length = 1;
     for (const char* at = text + 1; *at; ++at, ++length) {
         auto byte = static_cast<unsigned char>(*at);
         if (length >= LONGEST) return false;
+        if (at[-1] == '\x1b' && std::strchr("]P_^X", byte)) return false;
         if (byte == '\x1b') continue; // smkx is two sequences, "\E[?1h\E="
         if (byte < 0x20 || byte > 0x7E) return false;
         if (byte == '$' && at[1] == '<') return false; // padding
