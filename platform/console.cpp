@@ -153,24 +153,6 @@ void clear_window() {
     the_console.wrap_pending = false;
 }
 
-void move_cursor(int column, int row) {
-    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > SCREEN_ROWS) return;
-    the_console.column = column;
-    the_console.row = row;
-    the_console.wrap_pending = false;
-}
-
-int cursor_column() {
-    return the_console.column;
-}
-int cursor_row() {
-    return the_console.row;
-}
-
-void set_text_color(int colour) {
-    if (colour >= 0 && colour <= 7) the_console.direct_colour = colour;
-}
-
 namespace {
 
 // The characters of a text into the cells (console_write_characters); TO_NUL: up to its NUL or

@@ -60,11 +60,11 @@ struct ScreenBlock {
 
 void clear_window();
 // A position outside 1..80 x 1..25 is ignored.
-void move_cursor(int column, int row);
-int cursor_column();
-int cursor_row();
+inline void move_cursor(int column, int row);
+inline int cursor_column();
+inline int cursor_row();
 // The direct colour, 0..7.
-void set_text_color(int colour);
+inline void set_text_color(int colour);
 
 // The raw routes: bytes as they are.
 void console_write_direct(std::string_view bytes);
@@ -132,6 +132,22 @@ struct Console {
 extern Console the_console;
 inline Console& console() {
     return the_console;
+}
+
+inline void move_cursor(int column, int row) {
+    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > SCREEN_ROWS) return;
+    the_console.column = column;
+    the_console.row = row;
+    the_console.wrap_pending = false;
+}
+inline int cursor_column() {
+    return the_console.column;
+}
+inline int cursor_row() {
+    return the_console.row;
+}
+inline void set_text_color(int colour) {
+    if (colour >= 0 && colour <= 7) the_console.direct_colour = colour;
 }
 
 const Cell& cell_at(int column, int row);

@@ -7,8 +7,9 @@
 #include "platform/host.h"
 #include "platform/speech.h"
 
-namespace {
 Keyboard the_keyboard;
+
+namespace {
 
 int definition_limit(int key_number) {
     return key_number <= 20 ? 16 : 6;
@@ -21,10 +22,6 @@ int take_key() {
     return code;
 }
 } // namespace
-
-Keyboard& keyboard() {
-    return the_keyboard;
-}
 
 int read_key() {
     if (speech_hearing) speech_cut();

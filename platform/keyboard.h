@@ -52,4 +52,8 @@ struct Keyboard {
     // Logical time at which the game last took a key: scripted keys are timed from it.
     std::int64_t last_taken_ms = 0;
 };
-Keyboard& keyboard();
+// The PC's one keyboard.
+extern Keyboard the_keyboard;
+inline Keyboard& keyboard() {
+    return the_keyboard;
+}
