@@ -24,6 +24,8 @@ work=$(mktemp -d)
 mounts=()
 cleanup() {
     for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || true; done
+    # The read-only folders writable again, so that a user who is not root can remove them.
+    chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
