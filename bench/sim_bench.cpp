@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
         }
     }
     const Config configs[] = {{"one player", 1, solo_rounds}, {"eight players", 8, group_rounds}};
+    const bool count_asked = use_valgrind;
     use_valgrind = use_valgrind && valgrind_found();
 
     std::printf("q7-sim's game in-process, %d runs; the fixed loop is %ld multiply-adds\n", runs,
@@ -214,6 +215,7 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    if (!use_valgrind) std::printf("instructions per round: no valgrind (or its headers) here\n");
+    if (count_asked && !use_valgrind)
+        std::printf("instructions per round: no valgrind (or its headers) here\n");
     return 0;
 }
