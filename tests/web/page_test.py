@@ -216,6 +216,40 @@ def check_file_url(browser, page_dir):
              % browser.evaluate("document.body ? %s : null" % said))
 
 
+def check_desktop_rounds(browser, base):
+    """A round at 1920x1080 and at 800x600, the screen at a whole number of device pixels a dot
+    and its dots q7-sim's at every step."""
+    prompt = sim_screens("prompt", "screen\n")[0]
+    bet = sim_screens("bet", "type 7\nkey ENTER\nkey ENTER\nscreen\n")[0]
+    panic = sim_screens("panic", "type 7\nkey ENTER\nkey ENTER\nkey HELP\nscreen\n")[0]
+    for width, height in ((1920, 1080), (800, 600)):
+        what = "%dx%d" % (width, height)
+        page_layout.emulate(browser, width, height, 1)
+        if not open_page(browser, base):
+            continue
+        got = page_layout.emulate(browser, width, height, 1)
+        scale = page_layout.dots_scale(got)
+        if abs(scale - round(scale)) > 1e-3 or scale < 1:
+            fail("%s: %.3f device pixels a dot" % (what, scale))
+        if not wait_for_screen(browser, prompt, what + ": the first bet prompt"):
+            continue
+        type_digits(browser, "7")
+        press(browser, "Enter", "Enter")
+        if not wait_for_screen(browser, bet, what + ": the start prompt after a bet on 7"):
+            continue
+        press(browser, "End")
+        wait_for_screen(browser, panic, what + ": HELP")
+        press(browser, "End")
+        wait_for_screen(browser, bet, what + ": HELP again")
+        press(browser, "Space")
+        time.sleep(0.8)
+        press(browser, "Space")
+        if wait_for_text(browser, "再挑戦", what + ": the spin ends", 40):
+            if "結果は" not in screen_text(browser):
+                fail("%s: the spin told no result:\n%s" % (what, screen_text(browser)))
+    page_layout.reset(browser)
+
+
 def check_full_screen(browser, base):
     """The button asks for full screen (a click is a user's gesture to the browser)."""
     if not open_page(browser, base):
@@ -593,8 +627,9 @@ def main():
     browser = cdp.Browser()
     checks = [
         check_solo_round, check_browser_keys_kept, check_full_screen, check_arguments,
-        check_phone_round, page_layout.check_layout, page_layout.check_notice,
-        page_layout.check_focus, check_proof_files, check_recording, check_sound,
+        check_desktop_rounds, check_phone_round, page_layout.check_layout,
+        page_layout.check_notice, page_layout.check_focus, check_proof_files, check_recording,
+        check_replay, check_sound, check_file_url, check_offline,
     ]
     # Names given after the three folders pick the checks to run (while working on one).
     chosen = sys.argv[4:]
