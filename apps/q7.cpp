@@ -85,9 +85,8 @@ struct ScratchFolder {
 // How long the start waits for the speech service: enough for the library to start it.
 constexpr int SPEECH_ANSWER_WAIT_MS = 3000;
 
-void say_no_speech(const SpeechService& speaker) {
-    std::fprintf(stderr, "q7: no speech service (%s): playing without speech\n",
-                 speaker.failure().c_str());
+void say_no_speech(const std::string& why) {
+    std::fprintf(stderr, "q7: no speech service (%s): playing without speech\n", why.c_str());
 }
 
 } // namespace
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
     std::optional<SpeechSubscription> speaking;
     if (options.speak) {
         if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty())
-            say_no_speech(speaker);
+            say_no_speech(speaker.failure());
         else
             speaking.emplace(&speaker);
     }
@@ -214,8 +213,12 @@ int main(int argc, char** argv) {
     window.close();
     if (speaking) {
         speaking.reset();
-        // A service that answered late with a refusal, or stopped answering, is said now.
-        if (!speaker.failure().empty()) say_no_speech(speaker);
+        // A service that answered late with a refusal, stopped answering or never answered
+        // at all is said now.
+        if (!speaker.failure().empty())
+            say_no_speech(speaker.failure());
+        else if (!speaker.answered())
+            say_no_speech("it never answered");
         speaker.stop();
     }
     set_host(nullptr);

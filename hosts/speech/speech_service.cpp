@@ -133,6 +133,12 @@ std::string SpeechService::failure() const {
     return state_->link == Link::failed || state_->link == Link::lost ? state_->why : std::string();
 }
 
+bool SpeechService::answered() const {
+    if (!state_) return false;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->link != Link::connecting;
+}
+
 void SpeechService::heard(const Utterance& utterance) {
     if (state_) state_->queue.push(speech_engine_text(utterance_utf8(utterance)));
 }

@@ -26,6 +26,8 @@ class SpeechService : public SpeechListener {
     bool start(int wait_ms);
     // Why there is no speech, for one line to the player; empty while speech works or may yet.
     std::string failure() const;
+    // Whether the service has answered by now (it may have failed since).
+    bool answered() const;
     // Stops speaking; waits a little for the thread, and leaves it behind if the service hangs.
     void stop();
 

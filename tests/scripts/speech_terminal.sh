@@ -61,4 +61,37 @@ expect_ended 1 "silent game"
 tm capture-pane -p -S - -t t >"$work/all"
 lines=$(grep -c "q7: no speech service" "$work/all")
 [ "$lines" = 1 ] || fail "said $lines times that there is no speech service"
+
+# A service that takes the connection and never answers: the game starts after a moment,
+# plays, ends at once, and says so once at its end.
+python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(sys.argv[1]); s.listen(4)
+held = []
+end = time.monotonic() + 120
+s.settimeout(1.0)
+while time.monotonic() < end:
+    try:
+        held.append(s.accept()[0])
+    except socket.timeout:
+        pass
+' "$work/mute.sock" &
+mute_pid=$!
+trap 'kill $mute_pid 2>/dev/null; stop_standin; cleanup' EXIT
+for _ in $(seq 100); do
+    [ -S "$work/mute.sock" ] && break
+    sleep 0.05
+done
+shell 80 25
+tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/mute.sock" Enter
+run_q7 --speak
+wait_for "賭けますか" 30 || fail "the game did not come up with a mute speech service"
+tm send-keys -t t Escape
+wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
+tm send-keys -t t Enter
+expect_ended 1 "game beside a mute service"
+tm capture-pane -p -S - -t t >"$work/all"
+lines=$(grep -c "q7: no speech service (it never answered)" "$work/all")
+[ "$lines" = 1 ] || fail "said $lines times that the mute service never answered"
 echo "PASS"
