@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the documents say of things that change under them: the README's synopsis of q7-sim is
-# the one q7-sim prints itself, whatever options it has gained; the copyright file this build
-# installs names the versions of the fonts it was built from, as this system has them.
+# the one q7-sim prints itself, whatever options it has gained; the packages the README says
+# scripts/play installs are those of setup's list; the copyright file this build installs
+# names the versions of the fonts it was built from, as this system has them.
 #
 #   tests/scripts/docs_facts.sh BUILD_DIR
 set -uo pipefail
@@ -24,6 +25,15 @@ usage=$("$build/q7-sim" --no-such-option 2>&1 </dev/null | sed -n 's/^usage: //p
 [ "$readme_synopsis" = "$usage" ] || fail "the README's q7-sim synopsis is not q7-sim's own:
 README:  $readme_synopsis
 q7-sim:  $usage"
+
+# What the README says scripts/play installs is setup's list for playing, name for name.
+readme_play=$(sed -n 's/.*what playing needs: `\([^`]*\)`.*/\1/p' "$source_dir/README.md" | tr -s ' ' '\n' |
+    sed '/^$/d' | LC_ALL=C sort)
+setup_play=$(sed -n '/^play=(/,/^)/p' "$source_dir/scripts/setup" | sed '1d;$d' | sed 's/#.*//' |
+    tr -d '"?' | tr -s ' ' '\n' | sed '/^$/d' | LC_ALL=C sort)
+[ -n "$readme_play" ] || fail "the README names no packages after \"what playing needs: \""
+[ "$readme_play" = "$setup_play" ] || fail "the README's packages for playing are not scripts/setup's play list:
+$(diff <(echo "$readme_play") <(echo "$setup_play"))"
 
 # The copyright file as built: every placeholder filled, and where dpkg knows the fonts'
 # packages, their versions named (without epoch and Debian revision).
