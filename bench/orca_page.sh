@@ -87,8 +87,12 @@ dbus-run-session -- bash -c '
     xdotool key space; sleep 0.8; xdotool key space
     sleep 20
     kill $browser; sleep 1
-    kill $orca; sleep 2; kill -9 $orca $bus 2>/dev/null
+    kill $orca; sleep 2; kill -9 $orca 2>/dev/null
+    kill $bus
 ' >"$work/session.out" 2>&1
+# What the session started and left behind (the accessibility bus, a speech service of its
+# own) is known by this run's folder in its command line.
+for pid in $(pgrep -f "$work"); do kill "$pid" 2>/dev/null; done
 
 python3 - "$work/orca.log" <<'REPORT'
 import re
