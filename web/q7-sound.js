@@ -63,7 +63,8 @@ const SOUND_RATE = 48000;
 // Silent this long, the output rests.
 const SOUND_REST_MS = 1000;
 const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0, pushed: 0, loud: 0,
-                resting: false, restTimer: null, held: false, heldTimer: null };
+                resting: false, restTimer: null, lastSoundMs: 0, held: false,
+                heldTimer: null };
 const soundLine = document.getElementById('sound');
 
 // The line says what the output really does, and changes with it.
@@ -151,13 +152,20 @@ function audioFrameNow() {
   return { frame, atMs: now };
 }
 
+// One timer for the rest, moved on by the time of the last sound rather than set anew at
+// every chunk and tone.
 function restSoon() {
-  clearTimeout(sound.restTimer);
-  sound.restTimer = setTimeout(() => {
+  sound.lastSoundMs = performance.now();
+  if (sound.restTimer) return;
+  const check = () => {
+    const quiet = performance.now() - sound.lastSoundMs;
+    if (quiet < SOUND_REST_MS) { sound.restTimer = setTimeout(check, SOUND_REST_MS - quiet); return; }
+    sound.restTimer = null;
     if (!sound.context || sound.context.state !== 'running') return;
     sound.resting = true;
     sound.context.suspend();
-  }, SOUND_REST_MS);
+  };
+  sound.restTimer = setTimeout(check, SOUND_REST_MS);
 }
 
 // The beeper sounds: a resting output wakes (the host places the note after the wake).
