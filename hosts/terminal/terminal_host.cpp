@@ -179,8 +179,10 @@ void TerminalHost::take_mode_reports() {
 
 void TerminalHost::take_width_report() {
     if (decoder_.reported_column == 0 || width_learnt_) return;
-    // While the probe waits, for both answers; after it, with what came.
-    if (decoder_.second_reported_column == 0 && !probe_over_) return;
+    // The line-drawing set matters only where ambiguous glyphs are wide: there the probe waits
+    // for both answers, elsewhere not a moment longer than for the first; after it, what came.
+    bool wide = ambiguous_width_from_column(decoder_.reported_column) == AMBIGUOUS_WIDE;
+    if (wide && decoder_.second_reported_column == 0 && !probe_over_) return;
     width_learnt_ = true;
     shown_.ambiguous = ambiguous_width_from_column(decoder_.reported_column);
     shown_.line_set = ambiguous_width_from_column(decoder_.second_reported_column);
