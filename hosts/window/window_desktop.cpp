@@ -42,7 +42,29 @@ bool bare_x_server(SDL_Window* window) {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(Q7_NO_X11)
+XErrorHandler error_handler_before = nullptr;
+
+// SDL wakes its own wait by a message sent to the window over a second connection; the window
+// may be gone by the time the X server reads it (a key that closes the window at once), and
+// Xlib's own handler would end the program for that, in the middle of its end.
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return error_handler_before ? error_handler_before(display, error) : 0;
+}
+#endif
+
 } // namespace
+
+void survive_gone_windows() {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(Q7_NO_X11)
+    static const bool installed = [] {
+        error_handler_before = XSetErrorHandler(on_x_error);
+        return true;
+    }();
+    (void)installed;
+#endif
+}
 
 bool video_driver_shows(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();

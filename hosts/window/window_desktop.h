@@ -11,6 +11,11 @@
 // False, with the message, when the driver SDL chose is one of them.
 bool video_driver_shows(std::string& error);
 
+// A request to a window that is already gone (SDL's own, racing the window's close) is no
+// reason to end the program: its error is passed over. Before SDL's video starts, so that
+// SDL's handler hands other errors on to Xlib's as before.
+void survive_gone_windows();
+
 // The icon the desktop's launcher shows, for the task list and the window's title bar.
 void set_game_icon(SDL_Window* window);
 

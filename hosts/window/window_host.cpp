@@ -69,6 +69,7 @@ bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
     // A game at a key prompt is no reason to keep the desktop from its screen saver, but the
     // window should not turn the compositor off either.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    survive_gone_windows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;

@@ -99,6 +99,12 @@ class Game:
         except subprocess.TimeoutExpired:
             return None
 
+    def errors(self):
+        """What q7 wrote to its standard error, once it has ended."""
+        if self.process.poll() is None:
+            return ""
+        return self.process.stderr.read().decode("utf-8", "replace")
+
     def settings_as_before(self):
         return termios.tcgetattr(self.slave) == self.before
 
@@ -461,7 +467,8 @@ def window_last_screen():
         # Each glyph is placed on its own (its width may be in doubt): looked for one by one.
         for glyph in "コマンドラインから":
             if glyph.encode("euc_jp") not in game.out:
-                fail(f"the usage text is not in EUC-JP: {glyph} is missing")
+                fail(f"the usage text is not in EUC-JP: {glyph} is missing from the "
+                     f"{len(game.out)} bytes q7 wrote; its errors: {game.errors()!r}")
             if glyph.encode() in game.out:
                 fail(f"the usage text came in UTF-8: {glyph}")
         if b"38;5;" in game.out or b"48;5;" in game.out:
