@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -208,18 +210,26 @@ std::vector<std::pair<std::string, unsigned long long>> other_threads_masks() {
 
 // Every end signal is the window's while it is open, and held in every thread SDL started, so
 // that an end always comes to the game's thread, where a file's write holds it off. SDL's
-// disk driver plays the sound into a file from a thread of its own.
+// disk driver plays the sound into a file from a thread of its own, on every SDL; the file is
+// a plain one, since newer SDLs take no device (/dev/null) for it.
 TEST(WindowHost, EveryEndSignalIsHandledAndHeldInSdlsThreads) {
+    std::string sound_file = testing::TempDir() + "q7-disk-sound-XXXXXX";
+    const int made = mkstemp(sound_file.data());
+    ASSERT_GE(made, 0) << sound_file << ": " << std::strerror(errno);
+    ::close(made);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIOFILE", sound_file.c_str(), 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     WindowHost window;
     WindowOptions options;
     std::string error;
     const bool opened = window.open(options, error);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!opened) GTEST_SKIP() << error;
+    if (!opened) {
+        std::remove(sound_file.c_str());
+        GTEST_SKIP() << error;
+    }
     each_end_signal([](int sig) {
         struct sigaction now {};
         sigaction(sig, nullptr, &now);
@@ -231,13 +241,16 @@ TEST(WindowHost, EveryEndSignalIsHandledAndHeldInSdlsThreads) {
             << strsignal(sig);
     });
     const auto masks = other_threads_masks();
-    EXPECT_FALSE(masks.empty()) << "no thread of SDL's to look at";
+    EXPECT_FALSE(masks.empty()) << "no thread of SDL's to look at: the disk driver's sound "
+                                   "device did not open ("
+                                << SDL_GetError() << ")";
     for (const auto& [thread, mask] : masks)
         each_end_signal([&, thread = thread, mask = mask](int sig) {
             const bool held = mask >> (sig - 1) & 1;
             EXPECT_TRUE(held || sig == SIGXFSZ) << "thread " << thread << ": " << strsignal(sig);
         });
     window.close();
+    std::remove(sound_file.c_str());
     each_end_signal([](int sig) {
         struct sigaction now {};
         sigaction(sig, nullptr, &now);
