@@ -93,6 +93,5 @@ keypadSwitch.addEventListener('click', () => {
   try { localStorage.setItem(KEYPAD_STORE, shown ? 'on' : 'off'); } catch (e) { /* kept for now */ }
   showKeypad(shown);
 });
-if (window.matchMedia) window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
 keysField.addEventListener('blur', () => { if (keypadShown()) keysField.inputMode = 'none'; });
-showKeypad(keypadWanted());
+setKeypad(keypadWanted());

@@ -78,14 +78,23 @@ function relayout() {
   requestAnimationFrame(() => { if (layoutWanted) layout(); });
 }
 
-window.addEventListener('resize', layout);
-// A change of zoom moves the device pixel ratio, with or without a resize event.
-(function watchRatio() {
-  if (!window.matchMedia) return;
-  const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
-  const changed = () => { query.removeEventListener('change', changed); layout(); watchRatio(); };
-  query.addEventListener('change', changed);
-})();
+// What moves the page's layout, heard from the first layout on: layout() needs the keypad and
+// the keys (q7-keypad.js, q7-keys.js), and a resize can come between the page's scripts while
+// they load. q7-page.js calls this once they are all in.
+function watchLayout() {
+  window.addEventListener('resize', layout);
+  // A change of zoom moves the device pixel ratio, with or without a resize event.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    const changed = () => { query.removeEventListener('change', changed); layout(); watchRatio(); };
+    query.addEventListener('change', changed);
+  })();
+  // A touch screen that comes or goes.
+  if (window.matchMedia) window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
+  document.addEventListener('fullscreenchange', () => { layout(); keysField.focus(); });
+  layout();
+}
 
 // ---- The menu --------------------------------------------------------------------------------
 
@@ -147,4 +156,3 @@ function fullScreen() {
 }
 document.getElementById('full').addEventListener('click', fullScreen);
 stage.addEventListener('dblclick', fullScreen);
-document.addEventListener('fullscreenchange', () => { layout(); keysField.focus(); });

@@ -124,7 +124,7 @@ if ('serviceWorker' in navigator && window.isSecureContext && location.protocol 
 }
 
 listProofs();
-layout();
+watchLayout();
 createQ7({ page, onAbort: (what) => cannotStart(String(what)) }).then((module) => {
   game = module;
   module.callMain(replaying ? replayArguments(module) : window.q7.arguments);

@@ -23,9 +23,11 @@ class ProtocolError(Exception):
     pass
 
 
-def serve(folder):
-    """Serves `folder` on 127.0.0.1 on a free port; returns (server, base URL)."""
-    handler = functools.partial(QuietHandler, directory=folder)
+def serve(folder, held=None):
+    """Serves `folder` on 127.0.0.1 on a free port; returns (server, base URL). `held` maps a
+    path ("/q7-keypad.js") to a threading.Event: that file is sent only once the event is set,
+    as a slow network would bring it."""
+    handler = functools.partial(QuietHandler, directory=folder, held=held or {})
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
@@ -35,6 +37,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript",
                       ".webmanifest": "application/manifest+json"}
+
+    def __init__(self, *args, held, **kwargs):
+        self.held = held
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        gate = self.held.get(self.path.split("?")[0])
+        if gate:
+            gate.wait(60)
+        try:
+            super().do_GET()
+        except ConnectionError:
+            pass  # the browser left the page while the file came
 
     def log_message(self, *args):
         pass
@@ -172,6 +187,24 @@ class Browser:
                 pass
             time.sleep(0.05)
         return False
+
+    def click(self, selector):
+        """A click on the element as a person makes it (a gesture to the browser: one that may
+        start a download, full screen or speech); returns where it clicked. Where the page has
+        folded its bar behind the menu button, as it does when the window's height would cost
+        the screen a size, the menu is opened first, as a person would."""
+        folded = ("(() => { const e = document.querySelector(%s);"
+                  " return !!e && !!e.closest('#bar') && document.body.classList.contains('folded')"
+                  " && !document.body.classList.contains('menu-open'); })()" % json.dumps(selector))
+        if self.evaluate(folded):
+            self.click("#menu")
+        box = self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                            % json.dumps(selector))
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
+                      button="left", clickCount=1)
+        return box
 
     def key(self, code, key=None, text=None, shift=False, key_code=0):
         """One key pressed and released, as a keyboard sends it."""

@@ -14,6 +14,7 @@ import re
 import struct
 import subprocess
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -216,6 +217,40 @@ def check_file_url(browser, page_dir):
              % browser.evaluate("document.body ? %s : null" % said))
 
 
+def check_resize_while_loading(browser, page_dir):
+    """A window resized while the page's scripts are still coming in (a slow network, a busy
+    machine) throws nothing, and the page lays itself out for its size once they are in."""
+    gate = threading.Event()
+    server, base = cdp.serve(page_dir, held={"/q7-keypad.js": gate})
+    seen = len(browser.console)
+    try:
+        browser.open(base)
+        if not browser.wait_for("typeof layout === 'function'", 30):
+            fail("resized while loading: the page's layout script never ran")
+            return
+        browser.call("Emulation.setDeviceMetricsOverride", session=True, width=1000, height=700,
+                     deviceScaleFactor=1, mobile=False)
+        # The resize is heard at the page's next frame, while the keypad's script is held.
+        browser.wait_for("innerWidth === 1000", 10)
+        browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))",
+                         timeout=20)
+        gate.set()
+        if not open_page(browser, base):
+            return
+        thrown = [line for line in browser.console[seen:] if line.startswith("exception")]
+        if thrown:
+            fail("resized while loading, the page threw: " + thrown[0])
+        scale = browser.wait_for("window.q7.layout() && window.q7.layout().scale === 1", 10)
+        if not scale:
+            fail("resized while loading: the page at 1000x700 stands at %r"
+                 % browser.evaluate("window.q7.layout()"))
+        del browser.console[seen:]  # told above, once
+    finally:
+        gate.set()
+        page_layout.reset(browser)
+        server.shutdown()
+
+
 def check_desktop_rounds(browser, base):
     """A round at 1920x1080 and at 800x600, the screen at a whole number of device pixels a dot
     and its dots q7-sim's at every step."""
@@ -397,12 +432,7 @@ def check_proof_files(browser, base, work):
 
 def click(browser, selector):
     """A click on the element as a person makes it: a gesture the browser lets start a download."""
-    box = browser.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
-                           % json.dumps(selector))
-    for kind in ("mousePressed", "mouseReleased"):
-        browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
-                     button="left", clickCount=1)
+    browser.click(selector)
 
 
 def download(browser, folder, selector, what):
@@ -626,7 +656,8 @@ def main():
     server, base = cdp.serve(PAGE_DIR)
     browser = cdp.Browser()
     checks = [
-        check_solo_round, check_browser_keys_kept, check_full_screen, check_arguments,
+        check_solo_round, check_browser_keys_kept, check_full_screen, check_resize_while_loading,
+        check_arguments,
         check_desktop_rounds, check_phone_round, page_layout.check_layout,
         page_layout.check_notice, page_layout.check_focus, check_proof_files, check_recording,
         check_replay, check_sound, check_file_url, check_offline,
@@ -641,7 +672,7 @@ def main():
                 check(browser, base, fail)
             elif check in (check_proof_files, check_recording, check_sound):
                 check(browser, base, WORK)
-            elif check in (check_offline, check_file_url):
+            elif check in (check_offline, check_file_url, check_resize_while_loading):
                 check(browser, PAGE_DIR)
             else:
                 check(browser, base)

@@ -368,13 +368,7 @@ def check_stored_setting(browser, base):
 
 def cdp_click(browser, selector):
     """A click on the element as a person makes it (a gesture that lets the page speak)."""
-    box = browser.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
-                           % json.dumps(selector))
-    for kind in ("mousePressed", "mouseReleased"):
-        browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
-                     button="left", clickCount=1)
-    return box
+    return browser.click(selector)
 
 
 def toggle_speak(browser, want, what):
