@@ -113,8 +113,11 @@ class Tree:
         return None
 
     def find(self, roles, name):
+        # Names are compared as a reader says them: some versions of the browser keep the blank
+        # between a check box and its label's text (" Speak"), later ones trim it.
         return [n for n in self.nodes.values() if not n.get("ignored")
-                and self.value(n, "role") in roles and self.value(n, "name") == name]
+                and self.value(n, "role") in roles
+                and (self.value(n, "name") or "").strip() == name]
 
     def texts(self, node):
         """The text of every static text under `node`, in order."""
