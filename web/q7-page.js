@@ -31,15 +31,26 @@ function nextTurn() {
 }
 
 // The game's sleep: a timer for the wait, to the next whole millisecond (a key ends it early);
-// a bare turn for no wait at all. The game looks at the clock itself and sleeps again until its deadline. The
-// timer's end resumes the game from a turn of its own, not from the timer: a timer set from a
-// timer's callback, five deep, would be held to 4 ms at least.
+// a bare turn for no wait at all. The game looks at the clock itself and sleeps again until its
+// deadline. A timer set from a timer's callback, five deep, is held to 4 ms at least: a wait of
+// 4 ms or more resumes the game from its timer, where the hold cannot lengthen it, while a
+// shorter one is set from a turn of its own and resumes from another.
+const TIMER_HOLD_MS = 4;
 function sleep(ms) {
   if (keyQueue.length || ms <= 0) return nextTurn();
+  const long = ms >= TIMER_HOLD_MS;
   return new Promise((resolve) => {
-    const done = () => { clearTimeout(timer); wake = null; nextTurn().then(resolve); };
-    const timer = setTimeout(done, Math.ceil(ms));
-    wake = done;
+    const start = () => {
+      const done = () => {
+        clearTimeout(timer);
+        wake = null;
+        if (long) resolve(); else nextTurn().then(resolve);
+      };
+      const timer = setTimeout(done, Math.ceil(ms));
+      wake = done;
+      if (keyQueue.length) done(); // came during the turn before the timer
+    };
+    if (long) start(); else nextTurn().then(start);
   });
 }
 

@@ -4,7 +4,7 @@
 'use strict';
 
 const canvas = document.getElementById('screen');
-const context2d = canvas.getContext('2d', { alpha: false });
+const context2d = canvas.getContext('2d', { alpha: false, desynchronized: true });
 let image = null;        // the whole screen as the canvas has it, RGBA
 let imageWords = null;   // the same bytes as little-endian words: ABGR
 let colours = null;      // palette index -> word

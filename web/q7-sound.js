@@ -26,9 +26,11 @@ class SampleQueue {
         i += gap;
         continue;
       }
-      const from = at - chunk.first;
+      // Copied a sample at a time: a view of the chunk for each block would be an object
+      // made on the audio thread hundreds of times a second.
+      const samples = chunk.samples;
       const n = Math.min(out.length - i, end - at);
-      out.set(chunk.samples.subarray(from, from + n), i);
+      for (let k = 0, from = at - chunk.first; k < n; k++) out[i + k] = samples[from + k];
       i += n;
     }
     out.fill(0, i);

@@ -87,10 +87,20 @@ void WebHost::show() {
     }
     if (band_first >= 0) send_band(SCREEN_ROWS - 1);
     shown_any_ = true;
-    // The text copy follows, a changed row at a time.
-    if (changed)
-        web_text_update(text_, screen,
-                        [](int row, const std::string& text) { web_show_row(row, text.c_str()); });
+    if (changed) text_behind_ = true;
+    show_text(false);
+}
+
+// The text copy follows the screen a changed row at a time: while the game runs, no more often
+// than WEB_TEXT_MS; `at_once` when it waits for the player.
+void WebHost::show_text(bool at_once) {
+    if (!text_behind_) return;
+    double now = web_now_ms();
+    if (!at_once && now - text_shown_ms_ < WEB_TEXT_MS) return;
+    text_behind_ = false;
+    text_shown_ms_ = now;
+    web_text_update(text_, console(),
+                    [](int row, const std::string& text) { web_show_row(row, text.c_str()); });
 }
 
 // The game writes its proof files into its folder; each new or changed one is offered.
@@ -159,6 +169,7 @@ void WebHost::wait_for_input() {
     web_keys_polled(false);
     for (;;) {
         tend();
+        show_text(true);
         if (!keys_.empty()) return;
         if (web_sound_quiet(sound_)) {
             offer_files(); // what the game wrote before it asked
@@ -180,6 +191,7 @@ void WebHost::read_input() {
 
 void WebHost::finish() {
     show();
+    show_text(true);
     web_sound_pump(sound_);
     offer_files();
 }

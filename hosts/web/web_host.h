@@ -35,6 +35,10 @@ constexpr double WEB_YIELD_MS = 16;
 constexpr double WEB_FILES_MS = 250;
 // The longest sleep at a quiet prompt: the page wakes the game for whatever comes before.
 constexpr double WEB_IDLE_MS = 5000;
+// The text copy of the screen follows a running game at most this often (a reader cannot take
+// in the ball's 45 moves a second, and every change costs the page a layout); at a prompt it is
+// brought up to date at once.
+constexpr double WEB_TEXT_MS = 250;
 
 class WebHost : public LiveHost {
   public:
@@ -57,6 +61,7 @@ class WebHost : public LiveHost {
   private:
     void take_keys();
     void show();
+    void show_text(bool at_once);
     void offer_files();
     void tend();
     void yield_if_due();
@@ -68,7 +73,9 @@ class WebHost : public LiveHost {
     bool shown_any_ = false;
     Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS]; // what the page's canvas shows
     std::unique_ptr<PixelImage> image_;
-    WebScreenText text_;                       // the screen's rows as the page's text copy has them
+    WebScreenText text_;       // the screen's rows as the page's text copy has them
+    bool text_behind_ = false; // the screen changed since the text copy was brought up to date
+    double text_shown_ms_ = -WEB_TEXT_MS;
     std::map<std::string, std::string> files_; // what was offered, by name
     bool offers_files_ = true;
     WebSound sound_;

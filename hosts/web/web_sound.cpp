@@ -41,10 +41,21 @@ void web_sound_pump(WebSound& sound) {
     double at_ms = 0;
     double playing = web_audio_frame_now(&at_ms) - sound.origin;
     auto until = static_cast<std::int64_t>(std::floor(playing + WEB_SOUND_AHEAD_S * rate));
-    float samples[WEB_SOUND_CHUNK];
+    // The chunks that sound, in one run of frames, go to the page in one message: a pump
+    // renders about one wait's worth, so that is one message a wait.
+    float run[WEB_SOUND_RUN];
+    int run_count = 0;
+    std::int64_t run_first = 0;
+    auto send_run = [&] {
+        if (run_count > 0)
+            web_audio_push(run, run_count, sound.origin + static_cast<double>(run_first));
+        run_count = 0;
+    };
     while (sound.synth.frame < until) {
         const std::int64_t first = sound.synth.frame;
         const int count = static_cast<int>(std::min<std::int64_t>(WEB_SOUND_CHUNK, until - first));
+        if (run_count + count > WEB_SOUND_RUN) send_run();
+        float* samples = run + run_count;
         synth_render(sound.synth, samples, count);
         // Silence is what the output plays where nothing came: it is not sent, and the output
         // rests after a while of it.
@@ -52,9 +63,14 @@ void web_sound_pump(WebSound& sound) {
                                    [](float v) { return std::fabs(v) < WEB_SOUND_SILENT; });
         // After a stall (a tab in the background) what is already past is rendered, for the
         // synth's sake, but not sent.
-        if (!sound.silent && static_cast<double>(first + count) > playing)
-            web_audio_push(samples, count, sound.origin + static_cast<double>(first));
+        if (sound.silent || static_cast<double>(first + count) <= playing) {
+            send_run();
+            continue;
+        }
+        if (run_count == 0) run_first = first;
+        run_count += count;
     }
+    send_run();
 }
 
 bool web_sound_quiet(const WebSound& sound) {

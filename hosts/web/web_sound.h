@@ -20,8 +20,10 @@ constexpr double WEB_SOUND_LATENCY_S = 0.040;
 // How far ahead of the output the samples are rendered: less than the latency by more than the
 // synth's look-ahead, so that nothing is placed on a frame already rendered.
 constexpr double WEB_SOUND_AHEAD_S = 0.034;
-// Samples rendered at a time.
+// Samples rendered at a time, and the most handed to the page in one message (more than a
+// pump renders when the game keeps its pace).
 constexpr int WEB_SOUND_CHUNK = 512;
+constexpr int WEB_SOUND_RUN = 4 * WEB_SOUND_CHUNK;
 
 struct WebSound {
     bool live = false;

@@ -178,9 +178,17 @@ def check_what_a_reader_finds(browser, base):
     page = logged(browser)
     if page != sim or not sim:
         fail("up to the start prompt the live region holds %r, q7-sim says %r" % (page, sim))
+    # While the ball runs (45 moves a second) the copy follows it a few times a second, not at
+    # every move: each change costs the page a layout and a reader more than it can take in.
+    browser.evaluate("window.copyChanges = 0; new MutationObserver(() => window.copyChanges++)"
+                     ".observe(document.getElementById('screen-rows'),"
+                     " { subtree: true, childList: true, characterData: true })")
     press(browser, "Space")
-    time.sleep(0.5)
+    time.sleep(1.5)
+    changes = browser.evaluate("window.copyChanges")
     press(browser, "Space")
+    if not 1 <= changes <= 1.5 * 4 + 2:
+        fail("in 1.5 s of the running ball the text copy changed %d times" % changes)
     if not wait_for_text(browser, RETRY_PROMPT, "the spin's end", 40):
         return
     if not browser.wait_for("[...document.getElementById('spoken').children]"
