@@ -3,16 +3,18 @@ logical one, how the game's waits come back, the sound's latency, and the share 
 browser takes while the ball runs and at a prompt, each beside a reference page measured in the
 same run. A benchmark, not a test.
 
-    python3 bench/web_page_bench.py [PAGE_DIR] [Q7_SIM] [SECONDS]
+    python3 bench/web_page_bench.py [PAGE_DIR] [Q7_SIM] [SECONDS] [ROUNDS]
 
 PAGE_DIR is build-web/ (scripts/web) by default; Q7_SIM the native build/q7-sim, which gives
-the title's logical length; SECONDS how long each CPU figure is measured (5).
+the title's logical length; SECONDS how long each CPU figure is measured (5); ROUNDS how many
+times the four CPU figures are measured in turn (3), of which the medians are given.
 """
 
 import gzip
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -95,6 +97,7 @@ def main():
     page_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
     sim = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "q7-sim")
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 5.0
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
 
     raw = packed = 0
     for name in sorted(n for n in os.listdir(page_dir) if PAGE_FILE.fullmatch(n)):
@@ -142,48 +145,65 @@ def main():
             " return n / 0.5; })()")
         print("bare turns of the browser (what a wait of under 5 ms yields to): %.0f a second" % turns)
 
-        # CPU: the ball running free, then waiting at the next bet prompt; the reference pages
-        # in the same browser at the same scale.
+        # CPU: the ball running free, then waiting at the next bet prompt, then the reference
+        # pages in the same browser at the same scale; in rounds, one after another, as a
+        # machine's speed drifts over a minute by more than the differences measured.
         scale = browser.evaluate("window.q7.layout().scale / window.q7.layout().ratio")
-        cdp.press(browser, "Enter")
-        browser.wait_for("window.q7.screenText().includes('なん番に賭けますか')", 20)
-        browser.type_text("7")
-        cdp.press(browser, "Enter")
-        cdp.press(browser, "Enter")
-        cdp.press(browser, "Space")
-        time.sleep(1)
-        drawn = browser.evaluate("window.q7.drawn()")
-        running = core_share(browser, seconds)
-        drawn_after = browser.evaluate("window.q7.drawn()")
-        cdp.press(browser, "Space")
-        browser.wait_for("window.q7.screenText().includes('再挑戦')", 40)
-        cdp.press(browser, "Enter")
-        browser.wait_for("window.q7.screenText().includes('なん番に賭けますか')", 20)
-        time.sleep(3)  # the last tune's tail, then the output rests
-        prompt = core_share(browser, seconds)
-        resting = browser.evaluate("window.q7.audioPushed()")
         folder = reference_pages(scale)
         reference, reference_base = cdp.serve(folder)
+        figures = {"running": [], "prompt": [], "moving": [], "idle": []}
         try:
-            browser.open(reference_base + "moving.html")
-            time.sleep(1)
-            moving = core_share(browser, seconds)
-            browser.open(reference_base + "idle.html")
-            time.sleep(1)
-            idle = core_share(browser, seconds)
+            cdp.press(browser, "Enter")
+            for number in range(rounds):
+                if number > 0:
+                    browser.open(base)
+                    browser.wait_for("window.q7 && window.q7.screenText()"
+                                     ".includes('なん番に賭けますか')", 30)
+                else:
+                    browser.wait_for("window.q7.screenText().includes('なん番に賭けますか')", 20)
+                browser.type_text("7")
+                cdp.press(browser, "Enter")
+                cdp.press(browser, "Enter")
+                cdp.press(browser, "Space")
+                time.sleep(1)
+                before = browser.evaluate("[window.q7.drawn(), window.q7.audioPushed()]")
+                figures["running"].append(core_share(browser, seconds))
+                after = browser.evaluate("[window.q7.drawn(), window.q7.audioPushed()]")
+                cdp.press(browser, "Space")
+                browser.wait_for("window.q7.screenText().includes('再挑戦')", 40)
+                cdp.press(browser, "Enter")
+                browser.wait_for("window.q7.screenText().includes('なん番に賭けますか')", 20)
+                time.sleep(3)  # the last tune's tail, then the output rests
+                figures["prompt"].append(core_share(browser, seconds))
+                resting = browser.evaluate("window.q7.audioPushed()")
+                browser.open(reference_base + "moving.html")
+                time.sleep(1)
+                figures["moving"].append(core_share(browser, seconds))
+                browser.open(reference_base + "idle.html")
+                time.sleep(1)
+                figures["idle"].append(core_share(browser, seconds))
+                print("round %d: the ball running %.1f %%, the moving reference %.1f %%;"
+                      " at a prompt %.1f %%, the idle reference %.1f %%"
+                      % (number + 1, figures["running"][-1], figures["moving"][-1],
+                         figures["prompt"][-1], figures["idle"][-1]))
         finally:
             reference.shutdown()
             shutil.rmtree(folder, ignore_errors=True)
-        rects = drawn_after["rects"] - drawn["rects"]
-        dots = drawn_after["dots"] - drawn["dots"]
+        rects = after[0]["rects"] - before[0]["rects"]
+        dots = after[0]["dots"] - before[0]["dots"]
+        posts = after[1]["posts"] - before[1]["posts"]
+        middle = {name: statistics.median(values) for name, values in figures.items()}
         print("CPU, the ball running free: %.1f %% of a core (goal: 15); a reference page"
-              " redrawing a changed rectangle at the same pace: %.1f %%" % (running, moving))
-        print("   %d rectangles drawn, %.0f dots each (of 256,000)" % (rects, dots / max(1, rects)))
+              " redrawing a changed rectangle at the same pace: %.1f %%"
+              % (middle["running"], middle["moving"]))
+        print("   %d rectangles drawn, %.0f dots each (of 256,000); %.0f messages of sound a second"
+              % (rects, dots / max(1, rects), posts / seconds))
         print("CPU, waiting at a prompt: %.1f %% of a core (goal: 1); an idle page: %.1f %%;"
-              " the audio output %s" % (prompt, idle, "resting" if resting["resting"] else
+              " the audio output %s" % (middle["prompt"], middle["idle"],
+                                        "resting" if resting["resting"] else
                                         "running (%s)" % resting["state"]))
-        print("   (%g s each, the screen at %g CSS pixels a dot, %d cores, load %.1f)"
-              % (seconds, scale, os.cpu_count(), os.getloadavg()[0]))
+        print("   (medians of %d rounds, %g s each, the screen at %g CSS pixels a dot, %d cores,"
+              " load %.1f)" % (rounds, seconds, scale, os.cpu_count(), os.getloadavg()[0]))
     finally:
         browser.close()
         server.shutdown()

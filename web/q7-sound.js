@@ -64,8 +64,8 @@ function playerModuleUrl() {
 const SOUND_RATE = 48000;
 // Silent this long, the output rests.
 const SOUND_REST_MS = 1000;
-const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0, pushed: 0, loud: 0,
-                resting: false, restTimer: null, lastSoundMs: 0, held: false,
+const sound = { context: null, rate: 0, post: null, frame: 0, atMs: 0, pushed: 0, posts: 0,
+                loud: 0, resting: false, restTimer: null, lastSoundMs: 0, held: false,
                 heldTimer: null };
 const soundLine = document.getElementById('sound');
 
@@ -184,6 +184,7 @@ function audioPush(samples, first) {
   if (!sound.post) return;
   audioWake();
   sound.pushed += samples.length;
+  sound.posts++;
   if (samples.some((v) => Math.abs(v) > 0.01)) sound.loud += samples.length;
   sound.post(Math.round(first), samples);
 }

@@ -41,6 +41,7 @@ void web_sound_pump(WebSound& sound) {
     double at_ms = 0;
     double playing = web_audio_frame_now(&at_ms) - sound.origin;
     auto until = static_cast<std::int64_t>(std::floor(playing + WEB_SOUND_AHEAD_S * rate));
+    if (static_cast<double>(until - sound.synth.frame) < WEB_SOUND_LEAST_S * rate) return;
     // The chunks that sound, in one run of frames, go to the page in one message: a pump
     // renders about one wait's worth, so that is one message a wait.
     float run[WEB_SOUND_RUN];

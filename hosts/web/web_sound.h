@@ -24,6 +24,9 @@ constexpr double WEB_SOUND_AHEAD_S = 0.034;
 // pump renders when the game keeps its pace).
 constexpr int WEB_SOUND_CHUNK = 512;
 constexpr int WEB_SOUND_RUN = 4 * WEB_SOUND_CHUNK;
+// A pump that finds less than this due renders nothing yet: a wait's end and the next wait's
+// start, a moment apart, would otherwise send a message of a few samples each.
+constexpr double WEB_SOUND_LEAST_S = 0.004;
 
 struct WebSound {
     bool live = false;
