@@ -4,61 +4,21 @@
 // a while of that the output rests (its context suspended), to wake at the next tone.
 'use strict';
 
-// Samples for the output, each chunk stamped with its first output frame; played frame for
-// frame at the output's own clock, silence where nothing came in time, what came too late
-// dropped. The same code plays in the audio worklet and, where there is none, in a script
-// processor.
-class SampleQueue {
-  constructor() { this.chunks = []; this.offset = 0; }
-  add(first, samples) { this.chunks.push({ first, samples }); }
-  // Fills `out` with the frames from `frame` on.
-  fill(out, frame) {
-    let i = 0;
-    while (i < out.length) {
-      const at = frame + i;
-      const chunk = this.chunks[0];
-      if (!chunk) break;
-      const end = chunk.first + chunk.samples.length;
-      if (end <= at) { this.chunks.shift(); continue; }
-      if (chunk.first > at) {
-        const gap = Math.min(out.length - i, chunk.first - at);
-        out.fill(0, i, i + gap);
-        i += gap;
-        continue;
-      }
-      // Copied a sample at a time: a view of the chunk for each block would be an object
-      // made on the audio thread hundreds of times a second.
-      const samples = chunk.samples;
-      const n = Math.min(out.length - i, end - at);
-      for (let k = 0, from = at - chunk.first; k < n; k++) out[i + k] = samples[from + k];
-      i += n;
-    }
-    out.fill(0, i);
-  }
-}
-
-const PLAYER_SOURCE = SampleQueue.toString() + `
-class Q7Player extends AudioWorkletProcessor {
-  constructor(options) {
-    super();
-    this.queue = new SampleQueue();
-    for (const c of (options.processorOptions && options.processorOptions.chunks) || [])
-      this.queue.add(c.first, c.samples);
-    this.port.onmessage = (e) => this.queue.add(e.data.first, e.data.samples);
-  }
-  process(inputs, outputs) {
-    this.queue.fill(outputs[0][0], currentFrame);
-    return true;
-  }
-}
-registerProcessor('q7-player', Q7Player);
-`;
-let playerModule = null;
-function playerModuleUrl() {
-  if (!playerModule) {
-    playerModule = URL.createObjectURL(new Blob([PLAYER_SOURCE], { type: 'text/javascript' }));
-  }
-  return playerModule;
+// Samples for the output, each run stamped with its first output frame, played from that very
+// frame by the output itself (a buffer source): no script runs on the audio thread, so the
+// output costs no more than a running context does. Where nothing came the output is silent;
+// a run that came late loses what is already past, so that what follows keeps its place.
+function playRun(context, first, samples) {
+  const rate = context.sampleRate;
+  const now = Math.ceil(context.currentTime * rate);
+  const late = Math.max(0, now - first);
+  if (late >= samples.length) return;
+  const buffer = context.createBuffer(1, samples.length, rate);
+  buffer.copyToChannel(samples, 0);
+  const node = context.createBufferSource();
+  node.buffer = buffer;
+  node.connect(context.destination);
+  node.start((first + late) / rate, late / rate);
 }
 
 const SOUND_RATE = 48000;
@@ -103,37 +63,14 @@ function startSound() {
     if (context.state === 'running') { sound.held = false; clearTimeout(sound.heldTimer); }
     tellSound();
   });
-  const ready = (post) => {
-    sound.post = post;
-    sound.rate = context.sampleRate;
-    tellSound();
-  };
-  if (context.audioWorklet && window.isSecureContext) {
-    context.audioWorklet.addModule(playerModuleUrl()).then(() => {
-      const node = new AudioWorkletNode(context, 'q7-player', { outputChannelCount: [1] });
-      node.connect(context.destination);
-      ready((first, samples) => node.port.postMessage({ first, samples }, [samples.buffer]));
-    }).catch(() => startScriptProcessor(context, ready));
-  } else {
-    startScriptProcessor(context, ready);
-  }
+  sound.post = (first, samples) => playRun(context, first, samples);
+  sound.rate = context.sampleRate;
   if (context.state === 'suspended') context.resume();
   // An output still not running after a while is held by the browser, not starting.
   sound.heldTimer = setTimeout(() => {
     if (context.state !== 'running' && !sound.resting) { sound.held = true; tellSound(); }
   }, 2000);
   tellSound();
-}
-
-function startScriptProcessor(context, ready) {
-  const queue = new SampleQueue();
-  const node = context.createScriptProcessor(1024, 0, 1);
-  node.onaudioprocess = (event) => {
-    queue.fill(event.outputBuffer.getChannelData(0),
-               Math.round(event.playbackTime * context.sampleRate));
-  };
-  node.connect(context.destination);
-  ready((first, samples) => queue.add(first, samples));
 }
 
 function audioRate() {
@@ -192,14 +129,9 @@ function audioPush(samples, first) {
 // The output for a whole tune rendered offline, through the same player: what the page plays.
 async function renderOffline(samples, rate) {
   const context = new OfflineAudioContext(1, samples.length, rate);
-  await context.audioWorklet.addModule(playerModuleUrl());
-  const chunks = [];
   for (let first = 0; first < samples.length; first += 512) {
-    chunks.push({ first, samples: samples.slice(first, first + 512) });
+    playRun(context, first, samples.slice(first, first + 512));
   }
-  const node = new AudioWorkletNode(context, 'q7-player',
-                                    { outputChannelCount: [1], processorOptions: { chunks } });
-  node.connect(context.destination);
   const rendered = await context.startRendering();
   return rendered.getChannelData(0);
 }

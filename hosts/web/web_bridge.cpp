@@ -51,8 +51,11 @@ double web_audio_frame_now(double* at_ms) {
     return web_audio_frame_js(at_ms);
 }
 
-EM_JS(void, web_audio_push_js, (const float* samples, int count, double first_frame),
-      { Module.page.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count), first_frame); });
+// The page copies the samples into its output before the call returns: a view of the game's
+// memory, not a copy, is handed over.
+EM_JS(void, web_audio_push_js, (const float* samples, int count, double first_frame), {
+    Module.page.audioPush(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), first_frame);
+});
 
 EM_JS(void, web_offer_file_js, (const char* name, const char* bytes, int length),
       { Module.page.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)); });

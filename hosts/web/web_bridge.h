@@ -41,7 +41,7 @@ int web_audio_rate();
 // The output frame being played now, counted from the start of the output, and the page's
 // clock (web_now_ms) at that frame.
 double web_audio_frame_now(double* at_ms);
-// Samples for the output frames from `first_frame` on.
+// Samples for the output frames from `first_frame` on, copied before the call returns.
 void web_audio_push(const float* samples, int count, double first_frame);
 // The beeper sounds: an output resting while it was silent starts again.
 void web_audio_wake();
