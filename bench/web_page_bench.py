@@ -26,7 +26,9 @@ import cdp  # noqa: E402
 
 # The reference pages: the same canvas at the same scale, doing the least a page can. One
 # redraws only a changed rectangle at the ball's pace (a cell for the ball, one for the cell it
-# left, the number window), the other stands still.
+# left, the number window), the other stands still; a third redraws as the first does and
+# sounds a tick at each move as the ball does, through the browser's own oscillator: the least
+# a page that sounds can cost.
 REFERENCE = """<!doctype html><html><head><meta charset="utf-8"><style>
 html, body { margin: 0; height: 100%%; background: #000; display: flex; }
 canvas { margin: auto; width: %(width)dpx; height: %(height)dpx; image-rendering: pixelated; }
@@ -45,8 +47,21 @@ function step() {
   rect(312 + Math.round(150 * Math.sin(b)), 184 - Math.round(130 * Math.cos(b)), 16, 16, 0xff000000);
   rect(312 + Math.round(150 * Math.sin(a)), 184 - Math.round(130 * Math.cos(a)), 16, 16, 0xffffffff);
   rect(296, 192, 48, 16, move & 1 ? 0xff00ffff : 0xffffff00);
+  if (gain) {
+    const t = audio.currentTime + 0.04;
+    gain.gain.setValueAtTime(0.25, t);
+    gain.gain.setValueAtTime(0, t + 0.01);
+  }
   move++;
   setTimeout(step, 22);
+}
+let audio = null, gain = null;
+if (%(sounding)s) {
+  audio = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+  const tone = new OscillatorNode(audio, { type: 'square', frequency: 3000 });
+  gain = new GainNode(audio, { gain: 0 });
+  tone.connect(gain).connect(audio.destination);
+  tone.start();
 }
 if (%(moving)s) step();
 </script></body></html>"""
@@ -87,9 +102,11 @@ def core_share(browser, seconds):
 
 def reference_pages(scale):
     folder = tempfile.mkdtemp(prefix="q7-reference-")
-    for name, moving in (("moving.html", "true"), ("idle.html", "false")):
+    for name, moving, sounding in (("moving.html", "true", "false"), ("idle.html", "false", "false"),
+                                   ("sounding.html", "true", "true")):
         with open(os.path.join(folder, name), "w") as f:
-            f.write(REFERENCE % {"width": 640 * scale, "height": 400 * scale, "moving": moving})
+            f.write(REFERENCE % {"width": 640 * scale, "height": 400 * scale, "moving": moving,
+                                 "sounding": sounding})
     return folder
 
 
@@ -117,6 +134,21 @@ def main():
     server, base = cdp.serve(page_dir)
     browser = cdp.Browser()
     try:
+        # A browser just started keeps busy with its own housekeeping for a while (its first
+        # tasks, the renderers of its own interface): measured from the start, that would be
+        # charged to whichever page came first.
+        folder = reference_pages(1)
+        reference, reference_base = cdp.serve(folder)
+        try:
+            browser.open(reference_base + "idle.html")
+            t0 = time.monotonic()
+            while time.monotonic() - t0 < 90 and core_share(browser, 2) > 0.5:
+                pass
+            print("the browser settled in %.0f s" % (time.monotonic() - t0))
+        finally:
+            reference.shutdown()
+            shutil.rmtree(folder, ignore_errors=True)
+
         firsts, titles = [], []
         for _ in range(3):
             browser.open(base)
@@ -151,7 +183,7 @@ def main():
         scale = browser.evaluate("window.q7.layout().scale / window.q7.layout().ratio")
         folder = reference_pages(scale)
         reference, reference_base = cdp.serve(folder)
-        figures = {"running": [], "prompt": [], "moving": [], "idle": []}
+        figures = {"running": [], "prompt": [], "moving": [], "sounding": [], "idle": []}
         try:
             cdp.press(browser, "Enter")
             for number in range(rounds):
@@ -182,10 +214,14 @@ def main():
                 browser.open(reference_base + "idle.html")
                 time.sleep(1)
                 figures["idle"].append(core_share(browser, seconds))
-                print("round %d: the ball running %.1f %%, the moving reference %.1f %%;"
-                      " at a prompt %.1f %%, the idle reference %.1f %%"
+                # Last, as an output once opened keeps the browser busy for a while after.
+                browser.open(reference_base + "sounding.html")
+                time.sleep(1)
+                figures["sounding"].append(core_share(browser, seconds))
+                print("round %d: the ball running %.1f %%, the moving reference %.1f %%, sounding"
+                      " too %.1f %%; at a prompt %.1f %%, the idle reference %.1f %%"
                       % (number + 1, figures["running"][-1], figures["moving"][-1],
-                         figures["prompt"][-1], figures["idle"][-1]))
+                         figures["sounding"][-1], figures["prompt"][-1], figures["idle"][-1]))
         finally:
             reference.shutdown()
             shutil.rmtree(folder, ignore_errors=True)
@@ -194,9 +230,9 @@ def main():
         posts = after[1]["posts"] - before[1]["posts"]
         middle = {name: statistics.median(values) for name, values in figures.items()}
         print("CPU, the ball running free: %.1f %% of a core (goal: 15); a reference page"
-              " redrawing a changed rectangle at the same pace: %.1f %%"
-              % (middle["running"], middle["moving"]))
-        print("   %d rectangles drawn, %.0f dots each (of 256,000); %.0f messages of sound a second"
+              " redrawing a changed rectangle at the same pace: %.1f %%, and sounding a tick at"
+              " each move too: %.1f %%" % (middle["running"], middle["moving"], middle["sounding"]))
+        print("   %d rectangles drawn, %.0f dots each (of 256,000); %.0f runs of sound handed to the output a second"
               % (rects, dots / max(1, rects), posts / seconds))
         print("CPU, waiting at a prompt: %.1f %% of a core (goal: 1); an idle page: %.1f %%;"
               " the audio output %s" % (middle["prompt"], middle["idle"],
