@@ -25,6 +25,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/q7-orca-page.XXXXXX")
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$work/log" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/../tests/scripts/speech_lib.bash"
 pids=()
 stop() {
     local pid
@@ -44,18 +45,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 pids+=($!)
 
 # speech-dispatcher with espeak-ng, its sound through ALSA's file plugin into a file.
-cp -r /etc/speech-dispatcher "$work/conf"
-sed -i 's/^#\? *AudioOutputMethod .*/AudioOutputMethod "alsa"/' "$work/conf/speechd.conf"
-cat >"$HOME/.asoundrc" <<ASOUND
-pcm.!default {
-    type file
-    slave.pcm "null"
-    file "$work/sound.raw"
-    format "raw"
-}
-ASOUND
-speech-dispatcher --communication-method unix_socket --socket-path "$work/sd.sock" -C "$work/conf" \
-    -L "$work/log" --pid-file "$work/sd.pid" -t 300 -l 1 >"$work/sd.out" 2>&1 &
+start_speech_dispatcher 300
 for _ in $(seq 50); do [ -S "$work/sd.sock" ] && break; sleep 0.1; done
 export SPEECHD_ADDRESS=unix_socket:$work/sd.sock
 

@@ -118,6 +118,21 @@ inline void put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
     }
 }
 
+// A byte below the blank written direct: RETURN and LINE FEED move the cursor; any other takes a
+// cell of its own, which the hosts show as a visible glyph, never as what it would do to a
+// terminal.
+void write_direct_control(unsigned char byte) {
+    Console& k = the_console;
+    if (byte == '\r') {
+        k.wrap_pending = false;
+        k.column = 1;
+    } else if (byte == '\n') {
+        console_line_feed();
+    } else {
+        put_char(byte, false, k.direct_colour, false);
+    }
+}
+
 } // namespace
 
 void console_erase(int from_column, int from_row, int to_column, int to_row) {
@@ -253,14 +268,7 @@ const char* console_write_direct_plain(const char* text) {
         const unsigned char byte = *next;
         if (byte == 0 || byte == '%') return reinterpret_cast<const char*>(next);
         ++next;
-        if (byte == '\r') {
-            k.wrap_pending = false;
-            k.column = 1;
-        } else if (byte == '\n') {
-            console_line_feed();
-        } else {
-            put_char(byte, false, k.direct_colour, false);
-        }
+        write_direct_control(byte);
     }
 }
 
@@ -275,16 +283,7 @@ void console_write_direct(std::string_view bytes) {
             continue;
         }
         ++next;
-        if (byte == '\r') {
-            k.wrap_pending = false;
-            k.column = 1;
-        } else if (byte == '\n') {
-            console_line_feed();
-        } else {
-            // Control bytes take a cell of their own; the hosts show them as visible glyphs,
-            // never as what they would do to a terminal.
-            put_char(byte, false, k.direct_colour, false);
-        }
+        write_direct_control(byte);
     }
 }
 

@@ -38,14 +38,7 @@ shell 80 25
 run_q7 --record "$work/game.q7rec"
 wait_for "賭けますか" 20 || fail "no number prompt"
 panic_round_trip
-tm send-keys -t t 5 Enter
-wait_for "いくら賭けますか" 5 || fail "no stake prompt"
-tm send-keys -t t Enter
-wait_for "スペースキーで" 5 || fail "no start prompt"
-tm send-keys -t t Space
-wait_gone "・・" 5 || fail "the ball did not start"
-sleep 0.7
-tm send-keys -t t Space
+bet_and_spin 0.7
 wait_for "終了＝エスケープ" 30 || fail "no retry prompt"
 capture
 cp "$work/screen" "$work/at_retry"

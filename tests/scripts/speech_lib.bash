@@ -48,3 +48,24 @@ for want in sys.argv[2:]:
     i += 1
 PY
 }
+
+# start_speech_dispatcher IDLE_SECONDS: a private speech-dispatcher on $work/sd.sock (its pid in
+# $work/sd.pid, its logs in $work/log and $work/sd.out) that ends after IDLE_SECONDS without a
+# client. Its settings are a copy of the system's in $work/conf, its sound going through ALSA's
+# file plugin into $work/sound.raw (the plugin's settings in $work/home/.asoundrc).
+start_speech_dispatcher() {
+    cp -r /etc/speech-dispatcher "$work/conf"
+    sed -i 's/^#\? *AudioOutputMethod .*/AudioOutputMethod "alsa"/' "$work/conf/speechd.conf"
+    mkdir -p "$work/home" "$work/log"
+    cat >"$work/home/.asoundrc" <<ASOUND
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$work/sound.raw"
+    format "raw"
+}
+ASOUND
+    HOME=$work/home speech-dispatcher --communication-method unix_socket \
+        --socket-path "$work/sd.sock" -C "$work/conf" -L "$work/log" --pid-file "$work/sd.pid" \
+        -t "$1" -l 1 >"$work/sd.out" 2>&1 &
+}

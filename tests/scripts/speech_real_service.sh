@@ -3,6 +3,7 @@
 # its own whose sound goes into a file: the first prompt and the quit question are read out
 # (the file grows after each), and nothing says that speech is missing.
 source "$(dirname "$0")/terminal_lib.bash" "$@"
+source "$(dirname "$0")/speech_lib.bash"
 for tool in speech-dispatcher espeak-ng; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed"
@@ -14,21 +15,7 @@ if [ ! -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || [ ! -d /etc/speec
     exit 0
 fi
 
-# The service's own settings, its sound sent through ALSA's file plugin into a file.
-cp -r /etc/speech-dispatcher "$work/conf"
-sed -i 's/^#\? *AudioOutputMethod .*/AudioOutputMethod "alsa"/' "$work/conf/speechd.conf"
-mkdir -p "$work/home" "$work/log"
-cat >"$work/home/.asoundrc" <<ASOUND
-pcm.!default {
-    type file
-    slave.pcm "null"
-    file "$work/sound.raw"
-    format "raw"
-}
-ASOUND
-HOME=$work/home speech-dispatcher --communication-method unix_socket \
-    --socket-path "$work/sd.sock" -C "$work/conf" -L "$work/log" --pid-file "$work/sd.pid" \
-    -t 60 -l 1 >"$work/sd.out" 2>&1 &
+start_speech_dispatcher 60
 stop_service() {
     [ -s "$work/sd.pid" ] && kill "$(cat "$work/sd.pid")" 2>/dev/null
 }

@@ -9,20 +9,25 @@ fi
 source "$(dirname "$0")/speech_lib.bash"
 trap 'stop_standin; cleanup' EXIT
 
+# quit_saying_once LINE WHAT: ESC and RETURN end the game, which has said LINE once, no more.
+quit_saying_once() {
+    tm send-keys -t t Escape
+    wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
+    tm send-keys -t t Enter
+    expect_ended 1 "$2"
+    tm capture-pane -p -S - -t t >"$work/all"
+    local lines
+    lines=$(grep -cF -- "$1" "$work/all")
+    [ "$lines" = 1 ] || fail "$2: said $lines times: $1"
+}
+
 start_standin 20
 shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
 run_q7 --speak
 said "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said"
 grep -qx "SET SELF LANGUAGE ja" "$work/ssip.log" || fail "the language was not set to Japanese"
-tm send-keys -t t 5 Enter
-wait_for "いくら賭けますか" 5 || fail "no stake prompt"
-tm send-keys -t t Enter
-wait_for "スペースキーで" 5 || fail "no start prompt"
-tm send-keys -t t Space
-wait_gone "・・" 5 || fail "the ball did not start"
-sleep 1
-tm send-keys -t t Space
+bet_and_spin 1
 wait_for "終了＝エスケープ" 30 || fail "no retry prompt"
 tm send-keys -t t Escape
 wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
@@ -54,13 +59,7 @@ sleep 0.5
 [ "$(tm display -p -t t '#{cursor_y}')" = 23 ] ||
     fail "the cursor is on row $(($(tm display -p -t t '#{cursor_y}') + 1)), not the prompt's 24"
 [ "$(tm display -p -t t '#{cursor_x}')" -gt 20 ] || fail "the cursor is not after the prompt"
-tm send-keys -t t Escape
-wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
-tm send-keys -t t Enter
-expect_ended 1 "silent game"
-tm capture-pane -p -S - -t t >"$work/all"
-lines=$(grep -c "q7: no speech service" "$work/all")
-[ "$lines" = 1 ] || fail "said $lines times that there is no speech service"
+quit_saying_once "q7: no speech service" "silent game"
 
 # A service that takes the connection and never answers: the game starts after a moment,
 # plays, ends at once, and says so once at its end.
@@ -87,11 +86,5 @@ shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/mute.sock" Enter
 run_q7 --speak
 wait_for "賭けますか" 30 || fail "the game did not come up with a mute speech service"
-tm send-keys -t t Escape
-wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
-tm send-keys -t t Enter
-expect_ended 1 "game beside a mute service"
-tm capture-pane -p -S - -t t >"$work/all"
-lines=$(grep -c "q7: no speech service (it never answered)" "$work/all")
-[ "$lines" = 1 ] || fail "said $lines times that the mute service never answered"
+quit_saying_once "q7: no speech service (it never answered)" "game beside a mute service"
 echo "PASS"

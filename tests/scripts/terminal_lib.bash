@@ -176,6 +176,19 @@ panic_round_trip() {
     wait_for "賭けますか" 5 || fail "End again did not bring the game back"
 }
 
+# bet_and_spin SECONDS: at a bet prompt, a bet on 5 at the default stake, the ball set running
+# and, after SECONDS of its free run, stopped; the caller waits for what comes of it.
+bet_and_spin() {
+    tm send-keys -t t 5 Enter
+    wait_for "いくら賭けますか" 5 || fail "no stake prompt"
+    tm send-keys -t t Enter
+    wait_for "スペースキーで" 5 || fail "no start prompt"
+    tm send-keys -t t Space
+    wait_gone "・・" 5 || fail "the ball did not start"
+    sleep "$1"
+    tm send-keys -t t Space
+}
+
 # wait_unless_ended TEXT [SECONDS]: polls until the pane shows TEXT (0) or q7 has ended (1).
 wait_unless_ended() {
     local text=$1 limit=${2:-20} i

@@ -37,14 +37,7 @@ for size in "80 25" "120 40"; do
         if [ "$size" = "80 25" ]; then
             panic_round_trip
             # A bet on 5, the default stake, the ball run and stopped.
-            tm send-keys -t t 5 Enter
-            wait_for "いくら賭けますか" 5 || fail "no stake prompt"
-            tm send-keys -t t Enter
-            wait_for "スペースキーで" 5 || fail "no start prompt"
-            tm send-keys -t t Space
-            wait_gone "・・" 5 || fail "the ball did not start"
-            sleep 1
-            tm send-keys -t t Space
+            bet_and_spin 1
             wait_for "結果は" 30 || fail "the ball did not stop"
             # The number window shows the result in full-width digits.
             result=$(grep -o '結果は *[0-9]*' "$work/screen" | grep -o '[0-9]*$')
