@@ -14,6 +14,7 @@
 #include "hosts/headless/script_reader.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/printable.h"
 #include "tests/goals_folder.h"
 
 namespace {
@@ -64,6 +65,60 @@ TEST(ScriptReader, ALineIsRefusedByItsNumberAndQuotedFitForATerminal) {
         EXPECT_EQ(load_script(c.text, host, error), c.error.empty());
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A clock's zone is looked up in the zone folder and nowhere else: a name that could be read
+// as a file of its own (the C library's ":FILE", a path from the root or up a folder) or as a
+// rule is refused by its line before anything is opened.
+TEST(ScriptReader, AClockNamesAZoneOnlyAsTheZoneDatabaseDoes) {
+    struct Case {
+        const char* zone;
+        bool read;
+    };
+    const Case cases[] = {
+        {"Asia/Tokyo", true},
+        {"America/Argentina/ComodRivadavia", true},
+        {"Etc/GMT+9", true},
+        {"Etc/GMT-14", true},
+        {"UTC", true},
+        {"EST5EDT", true},
+        {"Nowhere/Atlantis", true}, // a name of the form, known or not: replayed at its offset
+        {":/dev/tty", false},
+        {":/etc/passwd", false},
+        {":Asia/Tokyo", false},
+        {"/etc/passwd", false},
+        {"../../../etc/passwd", false},
+        {"Asia/../../../../etc/passwd", false},
+        {"Asia//Tokyo", false},
+        {"Asia/Tokyo/", false},
+        {"./Asia/Tokyo", false},
+        {"Asia/.hidden", false},
+        {"-Asia/Tokyo", false},
+        {"Asia/-Tokyo", false},
+        {"9Asia/Tokyo", false},
+        {"<+09>-9", false},
+        {"EST5EDT,M3.2.0,M11.1.0", false},
+        {"Asia/Tokyo zone", false},
+        {"Asia/Tok\x1byo", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::string clock = std::string("clock 2000-01-01 00:00:00 +0000 ") + c.zone;
+        HeadlessHost host(0);
+        ScriptSetup setup;
+        std::string error;
+        const bool read =
+            load_script("# by hand\n" + clock + "\nargs 2\n", host, error, nullptr, &setup);
+        EXPECT_EQ(read, c.read) << error;
+        if (c.read) {
+            EXPECT_EQ(setup.zone, c.zone);
+        } else {
+            EXPECT_EQ(error, "script line 2: a clock's zone is named as the time-zone database "
+                             "names one, such as Asia/Tokyo: " +
+                                 printable(clock));
+        }
+    }
+    EXPECT_FALSE(safe_zone_name(std::string(ZONE_NAME_MAX - 4, 'A') + "/Tokyo"));
 }
 
 // The recorder writes a day a line; a game left for weeks is as many lines, read back whole.

@@ -1,6 +1,7 @@
 // The calendar of the headless host: local times as scripts and recordings write them, and the
 // time zone a recording was made in, taken up again to replay it.
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,21 +87,31 @@ bool parse_calendar(std::string_view text, std::time_t& result) {
 }
 
 bool safe_zone_name(std::string_view name) {
-    if (name.empty() || name.size() > ZONE_NAME_MAX || name[0] == '/' || name[0] == '-' ||
-        name.find("..") != std::string_view::npos)
-        return false;
+    // The time-zone database names its zones "Area/Place" (and a few "Area/Region/Place", or a
+    // bare "UTC" or "EST5EDT"): parts of letters, digits, '_', '-' and '+', each begun by a
+    // letter. Nothing of that form is a path from the root or up a folder, nor the C
+    // library's ":FILE" or a rule of its own, so the name can only ever be looked up in the
+    // zone folder.
+    if (name.empty() || name.size() > ZONE_NAME_MAX) return false;
+    bool part_begins = true;
     for (char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') ||
-                           std::string_view("_+-/.,:<>").find(c) != std::string_view::npos;
-        if (!plain) return false;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (part_begins) {
+            if (!letter) return false;
+            part_begins = false;
+        } else if (c == '/') {
+            part_begins = true;
+        } else if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '+') {
+            return false;
+        }
     }
-    return true;
+    return !part_begins;
 }
 
 bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has_offset,
-                           int& offset_s, std::string* zone) {
+                           int& offset_s, std::string* zone, bool* zone_refused) {
     has_offset = false;
+    if (zone_refused) *zone_refused = false;
     offset_s = 0;
     if (zone) zone->clear();
     // "DATE TIME", then perhaps an offset, then perhaps the zone's name.
@@ -115,7 +126,10 @@ bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has
     has_offset = true;
     if (blank != std::string_view::npos) {
         const std::string_view name = rest.substr(blank + 1);
-        if (!safe_zone_name(name)) return false;
+        if (!safe_zone_name(name)) {
+            if (zone_refused) *zone_refused = true;
+            return false;
+        }
         if (zone) *zone = std::string(name);
     }
     // Read as UTC, then moved by the offset: no time zone of this machine comes into it.
@@ -176,8 +190,13 @@ void use_utc_offset(int offset_s) {
 }
 
 bool use_recorded_zone(const std::string& zone, std::time_t when, int offset_s) {
-    if (!zone.empty() && safe_zone_name(zone)) {
-        setenv("TZ", zone.c_str(), 1);
+    // Only a zone's file in the zone folder, named by its whole path, so that no TZDIR and no
+    // other file of the name is read in its place.
+    const std::string file = std::string(ZONE_FOLDER) + zone;
+    struct stat found {};
+    if (!zone.empty() && safe_zone_name(zone) && stat(file.c_str(), &found) == 0 &&
+        S_ISREG(found.st_mode)) {
+        setenv("TZ", (":" + file).c_str(), 1);
         tzset();
         // A zone this machine does not know reads as UTC: its offset at the start gives it away.
         std::tm fields{};

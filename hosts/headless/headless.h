@@ -104,9 +104,11 @@ bool parse_calendar(std::string_view text, std::time_t& result);
 // The same with an optional "+HHMM" or "-HHMM" ("+HHMMSS" for an offset with seconds) after it:
 // the time is then read in that offset from UTC, whatever this machine's time zone, and
 // `offset_s` (east of UTC) is set. After the offset may come the name of the time zone whose
-// rules gave it, into `zone` if given (a name that is not a plain one is refused).
+// rules gave it, into `zone` if given; a name that is not of the zone database's form is
+// refused, and `zone_refused` then says so.
 bool parse_calendar_offset(std::string_view text, std::time_t& result, bool& has_offset,
-                           int& offset_s, std::string* zone = nullptr);
+                           int& offset_s, std::string* zone = nullptr,
+                           bool* zone_refused = nullptr);
 // "YYYY-MM-DD HH:MM:SS +HHMM ZONE": the local time of `when`, its exact offset from UTC, and
 // the name of the time zone this process reads local time in, where it is known.
 std::string calendar_text(std::time_t when);
@@ -114,8 +116,8 @@ std::string calendar_text(std::time_t when);
 // POSIX rule), or the system's zone (/etc/localtime, /etc/timezone); empty when not known or
 // not a plain name.
 std::string local_zone_name();
-// A zone's name fit to be taken from a file and handed to the C library: letters, digits and
-// "_+-/.,:<>", at most ZONE_NAME_MAX bytes, no path from the root and no "..".
+// A zone's name fit to be taken from a file and handed to the C library: of the zone
+// database's form ("Asia/Tokyo", "Etc/GMT+9", "UTC"), at most ZONE_NAME_MAX bytes.
 constexpr std::size_t ZONE_NAME_MAX = 64;
 bool safe_zone_name(std::string_view name);
 // From here on this process reads local time at a fixed offset from UTC (east), as the

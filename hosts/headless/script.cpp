@@ -260,9 +260,14 @@ bool ScriptLines::line(std::string_view line, bool cut, const std::function<void
         if (keys_begun_) return fail(std::string(word) + " belongs before the first key");
         if (word == "clock") {
             if (found_.has_clock) return fail("a second clock");
+            bool zone_refused = false;
             if (!parse_calendar_offset(rest, found_.clock, found_.has_offset, found_.offset_s,
-                                       &found_.zone))
-                return fail("clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM' and a zone");
+                                       &found_.zone, &zone_refused))
+                return fail(
+                    zone_refused
+                        ? "a clock's zone is named as the time-zone database "
+                          "names one, such as Asia/Tokyo"
+                        : "clock needs 'YYYY-MM-DD HH:MM:SS' and may add '+HHMM' and a zone");
             found_.has_clock = true;
         } else {
             if (found_.has_args) return fail("a second args line");

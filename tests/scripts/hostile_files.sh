@@ -172,6 +172,13 @@ head -3 "$recording" >"$work/head.q7rec"
 { cat "$work/head.q7rec"; printf 'type %s\n' "$(head -c 5000 /dev/zero | tr '\0' 7)"; } >"$work/long.q7rec"
 { cat "$work/head.q7rec"; printf 'key \033]0;pwned\007\033[2J\n'; } >"$work/control.q7rec"
 { cat "$work/head.q7rec"; printf '\x9b\xff\x00\x01\n'; } >"$work/binary.q7rec"
+# Zones that name a file of their own: a FIFO (which would hang the reader), the terminal (which
+# would swallow what is typed), a file outside the zone folder, and the same through a path up
+# from the zone folder.
+mkfifo "$work/zone-fifo"
+for zone in "fifo|:$work/zone-fifo" "tty|:/dev/tty" "passwd|:/etc/passwd" "up|../../../../etc/passwd"; do
+    sed "2s|^clock \([^ ]* [^ ]* [^ ]*\).*|clock \1 ${zone#*|}|" "$work/head.q7rec" >"$work/zone-${zone%%|*}.q7rec"
+done
 
 # kind | the reason said (after "cannot read the script/recording PATH: "), or the whole line's end
 read_cases=(
@@ -184,6 +191,10 @@ read_cases=(
     "long|script line 4: longer than the 4096 bytes a line may hold: type 7777"
     "control|script line 4: unknown key: key \\x1b]0;pwned\\x07\\x1b[2J"
     "binary|script line 4: unknown item: \\x9b\\xff\\x00\\x01"
+    "zone-fifo|script line 2: a clock's zone is named as the time-zone database names one"
+    "zone-tty|script line 2: a clock's zone is named as the time-zone database names one"
+    "zone-passwd|script line 2: a clock's zone is named as the time-zone database names one"
+    "zone-up|script line 2: a clock's zone is named as the time-zone database names one"
 )
 make_input() {
     case $1 in
@@ -213,7 +224,7 @@ for reader in "${readers[@]}"; do
         said=$(cat "$work/err" "$work/out" | tr -d '\r')
         [ "$status" -eq 2 ] || fail "$program on $kind: status $status: $said"
         case $kind in
-        long | control | binary) want="$program: out: $why" ;;
+        long | control | binary | zone-*) want="$program: out: $why" ;;
         *) want="$program: cannot read the $noun out: $why" ;;
         esac
         [ "$(printf '%s\n' "$said" | grep -c .)" -eq 1 ] || fail "$program on $kind said more: $said"
