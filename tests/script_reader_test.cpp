@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/headless/headless.h"
@@ -183,29 +185,58 @@ TEST(ScriptReader, AFileReadAsTheGameGoesGivesTheKeysOfTheTextReadWhole) {
                      "VERSION'");
 }
 
-// Standard input that is a pipe is kept aside and read twice all the same.
-TEST(ScriptReader, AScriptOnAPipeIsReadAsAFileIs) {
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    const std::string text = "type 12\nwait 5\nkey ENTER\n";
-    ASSERT_EQ(write(pipe_ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(pipe_ends[1]);
-    const int saved = dup(STDIN_FILENO);
-    dup2(pipe_ends[0], STDIN_FILENO);
-    close(pipe_ends[0]);
-    ScriptFile file;
-    std::string error;
-    const bool opened = file.open("", ScriptFile::SCRIPT, error);
-    dup2(saved, STDIN_FILENO);
-    close(saved);
-    ASSERT_TRUE(opened) << error;
-    HeadlessHost host(0);
-    file.feed(host);
-    const std::vector<ScriptKey> keys = handed_over(host);
-    ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(keys[1].bytes, "2");
-    EXPECT_EQ(keys[2].bytes, "\r");
-    EXPECT_EQ(keys[2].wait_ms, 5);
+// Standard input that is a pipe is kept aside and read twice all the same; a pipe that never
+// ends is refused once it holds more than a script may, not copied until the disk is full.
+TEST(ScriptReader, AScriptOnAPipeIsReadAsAFileIsUpToItsMost) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool endless;
+        std::string error; // empty: read
+    };
+    const Case cases[] = {
+        {"a script", "type 12\nwait 5\nkey ENTER\n", false, ""},
+        {"a pipe that never ends", "key ENTER\n", true,
+         "standard input holds more than the 64 MiB a script from a pipe may hold: give a "
+         "longer one as --script FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        // The writer stops when the reader closes its end (EPIPE; SIGPIPE is held in it).
+        std::thread writer([&c, out = pipe_ends[1]] {
+            sigset_t pipe_signal;
+            sigemptyset(&pipe_signal);
+            sigaddset(&pipe_signal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+            std::string block;
+            while (block.size() < 65536) block += c.text;
+            do {
+                if (write(out, block.data(), block.size()) < 0) break;
+            } while (c.endless);
+            close(out);
+        });
+        const int saved = dup(STDIN_FILENO);
+        dup2(pipe_ends[0], STDIN_FILENO);
+        close(pipe_ends[0]);
+        ScriptFile file;
+        std::string error;
+        const bool opened = file.open("", ScriptFile::SCRIPT, error);
+        dup2(saved, STDIN_FILENO);
+        close(saved);
+        writer.join();
+        EXPECT_EQ(opened, c.error.empty());
+        EXPECT_EQ(error, c.error);
+        if (!opened) continue;
+        HeadlessHost host(0);
+        file.feed(host);
+        const std::vector<ScriptKey> keys = handed_over(host);
+        ASSERT_GE(keys.size(), 3u);
+        EXPECT_EQ(keys[1].bytes, "2");
+        EXPECT_EQ(keys[2].bytes, "\r");
+        EXPECT_EQ(keys[2].wait_ms, 5);
+    }
 }
 
 } // namespace

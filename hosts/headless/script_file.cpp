@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
 // Standard input that cannot be read twice (a pipe) is kept in a file of its own, unnamed,
-// which goes when it is closed.
+// which goes when it is closed; at most SCRIPT_INPUT_MAX of it.
 int seekable_copy_of_input(std::string& why) {
     if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0) return dup(STDIN_FILENO);
     FILE* copy = tmpfile();
@@ -28,10 +28,18 @@ int seekable_copy_of_input(std::string& why) {
     const int fd = dup(fileno(copy));
     fclose(copy);
     char block[READ_BLOCK];
+    std::size_t kept = 0;
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got == 0) break;
+        if (got > 0 && (kept += static_cast<std::size_t>(got)) > SCRIPT_INPUT_MAX) {
+            why = "standard input holds more than the " +
+                  std::to_string(SCRIPT_INPUT_MAX / (1024 * 1024)) +
+                  " MiB a script from a pipe may hold: give a longer one as --script FILE";
+            close(fd);
+            return -1;
+        }
         if (got < 0 || !write_all(fd, {block, static_cast<std::size_t>(got)})) {
             why = std::string("cannot keep standard input: ") + std::strerror(errno);
             close(fd);

@@ -15,6 +15,12 @@
 // line is refused, with its number, before anything of it is kept.
 constexpr std::size_t SCRIPT_LINE_MAX = 4096;
 
+// The most a script on standard input that cannot be read twice (a pipe) may hold: it is kept
+// aside whole while it is checked, and a pipe that never ends would fill the disk. A game's
+// keys are far less (a recording of a month of play is a few MiB); a longer one is read from
+// its file with --script.
+constexpr std::size_t SCRIPT_INPUT_MAX = 64 * 1024 * 1024;
+
 // The meaning of a script's lines, one after another (the items of `load_script`).
 class ScriptLines {
   public:

@@ -235,6 +235,14 @@ for reader in "${readers[@]}"; do
     done
 done
 
+# A pipe that never ends: refused once it holds more than a script may, with one line and
+# status 2, not copied aside until the disk is full.
+status=0
+yes 'key ENTER' | timeout 20 "$sim" >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] || fail "an endless pipe: status $status: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "q7-sim: standard input holds more than the 64 MiB a script from a pipe may hold: give a longer one as --script FILE" ] ||
+    fail "an endless pipe says: $(cat "$work/err")"
+
 # ---- A proof the disk refuses ----------------------------------------------------------------------
 # The spring game of tests/scripts/zones_replay.sh wins the first goal; under ulimit -f 0 its
 # proof cannot be written: q7-sim says so on the screen as q7 does, goes on, and leaves nothing.
