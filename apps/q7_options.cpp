@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/printable.h"
 #include "q7_version.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool set_speed(Q7Options& o, const std::string& value, std::string& error) {
     char* end = nullptr;
     double speed = std::strtod(value.c_str(), &end);
     if (value.empty() || *end || !(speed >= 0.01 && speed <= 1000)) {
-        error = "needs a number from 0.01 to 1000, not '" + value + "'";
+        error = "needs a number from 0.01 to 1000, not '" + printable(value) + "'";
         return false;
     }
     o.speed = speed;
@@ -59,14 +60,17 @@ bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std:
     OptionError fault;
     if (!read_options(argc, argv, Q7_OPTIONS, static_cast<std::size_t>(Q7_OPTION_COUNT), options,
                       options.game_arguments, fault)) {
+        // What the user typed is quoted as q7-sim quotes it: no byte of it can steer the
+        // terminal the message is read on.
+        const std::string name = printable(fault.name);
         switch (fault.fault) {
         case OPTION_UNKNOWN:
-            error = "unknown option " + fault.name + " (q7 --help lists them; q7 -- " + fault.word +
-                    " gives it to the game)";
+            error = "unknown option " + name + " (q7 --help lists them; q7 -- " +
+                    printable(fault.word) + " gives it to the game)";
             break;
-        case OPTION_NEEDS_VALUE: error = fault.name + " needs " + fault.value_name; break;
-        case OPTION_TAKES_NO_VALUE: error = fault.name + " takes no value"; break;
-        case OPTION_REFUSED: error = fault.name + ": " + fault.why; break;
+        case OPTION_NEEDS_VALUE: error = name + " needs " + fault.value_name; break;
+        case OPTION_TAKES_NO_VALUE: error = name + " takes no value"; break;
+        case OPTION_REFUSED: error = name + ": " + fault.why; break;
         }
         return false;
     }

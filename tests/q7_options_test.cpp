@@ -80,12 +80,24 @@ TEST(Q7Options, BadOptionsAreNamed) {
         {{"--replay", "b.q7rec", "--speed", "1000.01"}, "not '1000.01'"},
         {{"--replay", "b.q7rec", "--speed", "fast"}, "not 'fast'"},
         {{"--replay", "b.q7rec", "--speed=1e9"}, "not '1e9'"},
+        // The user's bytes quoted as q7-sim quotes them, fit for the terminal that shows them.
+        {{"--x\x1b[2J\a"},
+         "unknown option --x\\x1b[2J\\x07 (q7 --help lists them; q7 -- "
+         "--x\\x1b[2J\\x07 gives it"},
+        {{"--x\x1b[2J=\x9b"},
+         "unknown option --x\\x1b[2J (q7 --help lists them; q7 -- "
+         "--x\\x1b[2J=\\x9b gives it"},
+        {{"--replay", "b.q7rec", "--speed=\x1b[2J"}, "not '\\x1b[2J'"},
+        {{"--replay", "b.q7rec", "--speed", "1\\2"}, "not '1\\\\2'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         Parsed p = parse(c.words);
         EXPECT_FALSE(p.ok);
         EXPECT_NE(p.error.find(c.in_error), std::string::npos) << p.error;
+        for (char byte : p.error)
+            EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f)
+                << "a control byte in: " << p.error;
     }
 }
 
