@@ -67,10 +67,10 @@ for row in "title HUP" "title TERM" "title USR1" "title ALRM" "goal HUP" "goal T
     if [ "$2" = closed ]; then
         tm kill-server
         for ((i = 0; i < 400; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
+            running "$pid" || break
             sleep 0.05
         done
-        kill -0 "$pid" 2>/dev/null && fail "$what: q7 still runs"
+        running "$pid" && fail "$what: q7 still runs"
     else
         kill -"$2" "$pid"
         expect_ended $((128 + $(kill -l "$2"))) "$what"

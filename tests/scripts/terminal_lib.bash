@@ -4,6 +4,7 @@
 # end), polls the pane instead of sleeping for fixed times, and skips (exit 0) without tmux.
 
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/process_lib.bash"
 build=${1:?usage: $0 BUILD_DIR}
 q7=$build/q7
 if ! command -v tmux >/dev/null 2>&1; then

@@ -52,7 +52,7 @@ game_pid=
 game_pid=$!
 find_window
 sleep 2
-kill -0 "$game_pid" 2>/dev/null || fail "the usage text went with its window before a key"
+running "$game_pid" || fail "the usage text went with its window before a key"
 # A key a second, until the window goes: one pressed while the tune still plays is the game's.
 for _ in $(seq 20); do
     key space

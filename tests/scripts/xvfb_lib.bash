@@ -5,6 +5,7 @@
 # $work go at the end. A missing tool skips the script (exit 0).
 
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/process_lib.bash"
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 shift
 for tool in Xvfb "$@"; do
@@ -33,16 +34,33 @@ export SDL_AUDIODRIVER=dummy
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# A display of our own: Xvfb picks a free number and tells it.
+# A display of our own: Xvfb picks a free number and tells it, then a newline. The number is
+# taken once its newline is there, and the display once a client connects to it; a server that
+# does neither is replaced by a fresh one. -noreset: a server resets when its last client
+# leaves (a game ending), refusing connections meanwhile, and the next game would meet that.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        : >"$work/display"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+            3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        for _ in $(seq 200); do
+            [ "$(tail -c 1 "$work/display" | od -An -c | tr -d ' ')" = '\n' ] && break
+            sleep 0.1
+        done
+        if grep -qx '[0-9]\+' "$work/display"; then
+            export DISPLAY=:$(head -1 "$work/display")
+            for _ in $(seq 100); do
+                xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+                sleep 0.1
+            done
+        fi
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
     done
-    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=:$(head -1 "$work/display")
+    fail "Xvfb did not start in 5 tries: $(cat "$work/xvfb.log")"
 }
 
 # The game's window, by its title and its process, into $window. A search that meets a window
@@ -54,7 +72,7 @@ find_window() {
         window=$(timeout 5 xdotool search --sync --pid "$game_pid" --name '^Q7$' 2>/dev/null |
             head -1)
         [ -n "$window" ] && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "q7 ended before its window was seen"
+        running "$game_pid" || fail "q7 ended before its window was seen"
         sleep 0.5
     done
     fail "no window called Q7"
@@ -76,7 +94,7 @@ shows() {
             differs=$(compare -metric AE "$work/shot.png" "$work/want.png" null: 2>&1)
             [ "$differs" = 0 ] && return 0
         fi
-        kill -0 "$game_pid" 2>/dev/null || fail "q7 ended while waiting for $what"
+        running "$game_pid" || fail "q7 ended while waiting for $what"
         sleep 0.2
     done
     cp "$work/shot.png" "/tmp/q7-window-$what.png" 2>/dev/null
@@ -87,10 +105,10 @@ shows() {
 ended() {
     local i
     for ((i = 0; i < ${1:-10} * 10; i++)); do
-        kill -0 "$game_pid" 2>/dev/null || break
+        running "$game_pid" || break
         sleep 0.1
     done
-    kill -0 "$game_pid" 2>/dev/null && return 1
+    running "$game_pid" && return 1
     wait "$game_pid"
     status=$?
     game_pid=
