@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/q7_options.h"
+#include "apps/standard_output.h"
 #include "game/start.h"
 #include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     if (options.help || options.version) {
         std::string text = options.help ? q7_options_help() : q7_version_text();
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : STATUS_CANNOT_START;
+        return status_after_output("q7", 0);
     }
     bool in_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool in_window = options.window || (!in_terminal && have_display());
@@ -235,6 +236,5 @@ int main(int argc, char** argv) {
     if (in_window && !isatty(STDOUT_FILENO)) return status;
     std::string last_screen = last_screen_for_terminal(console());
     std::fwrite(last_screen.data(), 1, last_screen.size(), stdout);
-    std::fflush(stdout);
-    return status;
+    return status_after_output("q7", status);
 }

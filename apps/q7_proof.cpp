@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/q7_proof_replay.h"
+#include "apps/standard_output.h"
 #include "goals/proof_check.h"
 
 namespace {
@@ -77,5 +78,5 @@ int main(int argc, char** argv) {
         all_genuine = all_genuine && reading.genuine;
         std::printf("%s\n", describe_proof(argv[i], reading).c_str());
     }
-    return all_genuine ? 0 : 1;
+    return status_after_output("q7-proof", all_genuine ? 0 : 1);
 }

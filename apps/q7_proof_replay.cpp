@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/standard_output.h"
 #include "game/start.h"
 #include "goals/proof_check.h"
 #include "hosts/headless/headless.h"
@@ -207,5 +208,5 @@ int replay_proofs(int argc, char** argv) {
         std::printf("%s: reached by play in %s at %s of the game\n", name.c_str(),
                     shown(recording).c_str(), game_time(match->at_ms).c_str());
     }
-    return all ? 0 : STATUS_NOT_REACHED;
+    return status_after_output("q7-proof", all ? 0 : STATUS_NOT_REACHED);
 }

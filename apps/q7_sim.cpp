@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "apps/option_reader.h"
+#include "apps/standard_output.h"
 #include "game/start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
@@ -299,5 +300,5 @@ int main(int argc, char** argv) {
             return bad_input(
                 "cannot write the animation " + printable(options.apng_path) + ": " + why, false);
     }
-    return status;
+    return status_after_output("q7-sim", status);
 }

@@ -164,6 +164,31 @@ for kind in device fifo old-file link-fifo; do
     [ "$(contents "$dir")" = "$before" ] || fail "--png onto $kind changed the folder"
 done
 
+# ---- Standard output that goes nowhere ---------------------------------------------------------
+# Every program that prints checks its output at its end: one line, status 4, never the status
+# of output written.
+if [ -w /dev/full ]; then
+    "$sim" --record "$work/full.q7rec" --script "$round" >/dev/null 2>&1 || [ $? -eq 1 ] ||
+        fail "no recording for the full-output cases"
+    # program | how it is run
+    full_cases=(
+        "q7-sim|$sim --script $round"
+        "q7-proof|$proof $source_dir/tests/web/sims/solo_round.txt"
+        "q7-proof|$proof --replay $work/full.q7rec $round"
+        "q7|$q7 --help"
+        "q7|$q7 --version"
+    )
+    for entry in "${full_cases[@]}"; do
+        IFS='|' read -r program command <<<"$entry"
+        status=0
+        (cd "$work" && timeout 20 $command >/dev/full 2>"$work/err") || status=$?
+        [ "$status" -eq 4 ] || fail "$command onto a full disk: status $status: $(cat "$work/err")"
+        # (With the reason where the last write gave it; one made earlier leaves none.)
+        [[ "$(cat "$work/err")" =~ ^"$program: cannot write standard output"(": No space left on device")?$ ]] ||
+            fail "$command onto a full disk says: $(cat "$work/err")"
+    done
+fi
+
 # ---- Files read: q7-sim's script, q7-proof's and q7's recording ----------------------------------
 recording=$work/good.q7rec
 (cd "$work" && "$sim" --record "$recording" --script "$round" >/dev/null) || [ $? -eq 1 ] ||
