@@ -2,7 +2,8 @@
 # What the documents say of things that change under them: the README's synopsis of q7-sim is
 # the one q7-sim prints itself, whatever options it has gained; the packages the README says
 # scripts/play installs are those of setup's list; the copyright file this build installs
-# names the versions of the fonts it was built from, as this system has them.
+# names the versions of the fonts it was built from, as this system has them; the links between
+# the README and the notes in docs/ lead somewhere.
 #
 #   tests/scripts/docs_facts.sh BUILD_DIR
 set -uo pipefail
@@ -47,4 +48,31 @@ for package in unifont xfonts-shinonome; do
     grep -qF "Debian's $package, version $version" "$copyright" ||
         fail "$copyright does not name $package $version: $(grep -F "$package" "$copyright")"
 done
+# Every link between the documents leads somewhere: the file exists, and a part named after
+# '#' is one of its headings (as the forge makes a heading's anchor).
+broken=$(python3 - "$source_dir" <<'PYTHON'
+import os, re, sys
+root = sys.argv[1]
+def anchors(text):
+    return {re.sub(r"[^\w\- ]", "", h.strip().lower()).replace(" ", "-")
+            for h in re.findall(r"^#+ (.*)$", text, re.M)}
+files = ["README.md"] + ["docs/" + f for f in sorted(os.listdir(os.path.join(root, "docs")))
+                         if f.endswith(".md")]
+for name in files:
+    text = open(os.path.join(root, name), encoding="utf-8").read()
+    for link in re.findall(r"\]\(([^)\s]+)\)", text):
+        if re.match(r"^[a-z]+:", link):
+            continue
+        path, _, anchor = link.partition("#")
+        target = os.path.normpath(os.path.join(root, os.path.dirname(name), path)) if path \
+            else os.path.join(root, name)
+        if not os.path.exists(target):
+            print(f"{name}: {link}: no such file")
+        elif anchor and target.endswith(".md") and \
+                anchor not in anchors(open(target, encoding="utf-8").read()):
+            print(f"{name}: {link}: no such heading")
+PYTHON
+)
+[ -z "$broken" ] || fail "links that lead nowhere:
+$broken"
 echo "PASS"

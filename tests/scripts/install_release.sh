@@ -75,6 +75,8 @@ share/doc/q7/LICENSE
 share/doc/q7/README.md
 share/doc/q7/changelog.gz
 share/doc/q7/copyright
+share/doc/q7/docs/benchmarks.md
+share/doc/q7/docs/internals.md
 share/icons/hicolor/128x128/apps/q7.png
 share/icons/hicolor/256x256/apps/q7.png
 share/icons/hicolor/48x48/apps/q7.png
