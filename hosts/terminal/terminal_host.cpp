@@ -29,9 +29,24 @@
 
 namespace {
 
-// A terminal that is gone takes nothing more: there is nothing more to show.
-void to_terminal(std::string_view bytes) {
-    write_all(TTY_OUT, bytes);
+// All of `bytes`, or false when the terminal took only part of them. A terminal left in
+// non-blocking mode by another program on it (the mode belongs to the terminal, not to us) is
+// waited for, as a blocking write would wait; a terminal that is gone takes nothing more.
+bool to_terminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(TTY_OUT, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd out{TTY_OUT, POLLOUT, 0};
+            if (poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        return false;
+    }
+    return true;
 }
 
 // The PC's keyboard buffer held 16 keys and dropped the rest; so does the host's queue.
@@ -298,10 +313,10 @@ std::string last_screen_for_terminal(const Console& screen) {
     return to_terminal_codeset(codeset, render_final_text(screen, mode));
 }
 
-void TerminalHost::write_text(std::string_view utf8) {
+bool TerminalHost::write_text(std::string_view utf8) {
     if (codeset_ == CODESET_UTF8) return to_terminal(utf8);
     std::string bytes = to_terminal_codeset(codeset_, utf8);
-    to_terminal(bytes);
+    return to_terminal(bytes);
 }
 
 void TerminalHost::announced(const Announcement& news) {
@@ -319,22 +334,23 @@ void TerminalHost::draw() {
         news_.clear();
         if (notice_shown_) return;
         render_too_small(shown_, frame_);
-        write_frame();
-        notice_shown_ = true;
+        notice_shown_ = write_frame();
         return;
     }
     if (redraw_) shown_.known = false;
     redraw_ = false;
     render_frame(shown_, console(), news_, frame_);
     news_.clear();
-    if (!frame_.empty()) write_frame();
+    // A frame the terminal took only part of leaves its screen unknown: the next is whole.
+    if (!frame_.empty() && !write_frame()) redraw_ = true;
 }
 
 // A signal that cuts the frame short gives the terminal back with what the frame opened closed.
-void TerminalHost::write_frame() {
+bool TerminalHost::write_frame() {
     frame_open = frame_.starts_with("\x1b[?2026h") ? FRAME_SYNCHRONIZED : FRAME_PLAIN;
-    write_text(frame_);
+    const bool written = write_text(frame_);
     frame_open = FRAME_NONE;
+    return written;
 }
 
 // Sleeps until the deadline (-1: no deadline) or until the terminal or a signal has news.

@@ -64,8 +64,8 @@ class TerminalHost : public NativeHost {
     void take_signals();
     void check_size();
     void draw();
-    void write_frame();
-    void write_text(std::string_view utf8);
+    bool write_frame();
+    bool write_text(std::string_view utf8);
     void sleep_until(std::int64_t deadline_ms);
     void hold_sound(bool hold);
 

@@ -253,6 +253,34 @@ def stalled():
         game.end()
 
 
+def non_blocking():
+    """A terminal left in non-blocking mode by another program on it, that stops reading for a
+    moment: every frame q7 draws meanwhile waits for the terminal and arrives whole, so a key
+    echoed during the stall is on the screen once the terminal reads again."""
+    game = Game(env={"SDL_AUDIODRIVER": "dummy"})
+    try:
+        flags = fcntl.fcntl(game.slave, fcntl.F_GETFL)
+        fcntl.fcntl(game.slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        if not game.wait_screen(NUMBER_PROMPT, 30):
+            fail("no number prompt")
+        game.read(0.3)
+        # Whole redraws asked for and not read, until the terminal's buffer is full; then a key.
+        for _ in range(60):
+            game.type(b"\x0c")
+            time.sleep(0.01)
+        game.type(b"5")
+        time.sleep(0.5)
+        game.read(3)
+        if game.process.poll() is not None:
+            fail(f"q7 ended with status {game.process.poll()}: {game.errors()!r}")
+        prompt = [line for line in screen_of(game.out) if NUMBER_PROMPT in line]
+        if not prompt or not prompt[-1].rstrip().endswith(" 5"):
+            fail("the key typed while the terminal did not read is not on the screen: "
+                 + repr(prompt))
+    finally:
+        game.end()
+
+
 def no_controlling_terminal():
     """Started with no controlling terminal (setsid), stopped and continued: q7 gives the
     terminal back on the stop and takes it again on the continue."""
@@ -482,7 +510,7 @@ def window_last_screen():
         subprocess.run(["rm", "-rf", folder])
 
 
-CASES = {"flood": flood, "stalled": stalled, "no_controlling_terminal": no_controlling_terminal,
+CASES = {"flood": flood, "stalled": stalled, "non_blocking": non_blocking, "no_controlling_terminal": no_controlling_terminal,
          "codesets": codesets, "raw_keys_refused": raw_keys_refused,
          "window_last_screen": window_last_screen}
 
