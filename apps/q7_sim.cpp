@@ -1,15 +1,16 @@
 // q7-sim: the whole game on the headless host. Keys come from a script, and the screens and
 // the sounds go out as text, so that a run can be read, compared and kept.
 //
-//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--speech] [--colours] [--script FILE]
-//          [--wav FILE] [--record FILE] [--png DIR] [--apng FILE] [--] [ARGS]
+//   q7-sim [--clock 'YYYY-MM-DD HH:MM:SS'] [--trace] [--speech] [--lang LANG] [--colours]
+//          [--script FILE] [--wav FILE] [--record FILE] [--png DIR] [--apng FILE] [--] [ARGS]
 //
 // A script may set the clock and the game's arguments itself (a recording always does); then
 // they are not given here too. --record FILE writes the run as a recording, the keys as they
 // were handed to the game.
 //
 // --speech prints every utterance, what the PC's voice device would have read out of the
-// console stream, as "MS say TEXT" when the PC waits after it.
+// console stream, as "MS say TEXT" when the PC waits after it. With --lang LANG (a catalogue
+// of po/, "en"), each is followed by its form in that language, "MS say-LANG TEXT".
 // --wav FILE writes the run's sound, from the PC's start to the run's end, as a 16-bit mono
 // 48 kHz WAV file, rendered as the sound device plays it.
 // --png DIR writes every screen printed as DIR/screen-MS.png, as the PC showed it in dots.
@@ -28,6 +29,7 @@
 #include "apps/option_reader.h"
 #include "apps/standard_output.h"
 #include "game/start.h"
+#include "hosts/catalogue/catalogue.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
 #include "hosts/headless/script_reader.h"
@@ -52,6 +54,8 @@ struct Options {
     std::string record_path; // empty: no recording
     bool trace = false;
     bool speech = false;
+    std::string lang = "ja";
+    const TextForm* form = nullptr; // the form of --lang, or none for the game's own texts
     bool colours = false;
     bool from_file = false;
     std::string script_path;
@@ -75,8 +79,11 @@ class SimHost : public HeadlessHost, public SpeechListener {
     ~SimHost() override { speech_unsubscribe(this); }
 
     void heard(const Utterance& utterance) override {
-        std::printf("%lld say %s\n", static_cast<long long>(utterance.time_ms),
-                    utterance_utf8(utterance).c_str());
+        const std::string text = utterance_utf8(utterance);
+        std::printf("%lld say %s\n", static_cast<long long>(utterance.time_ms), text.c_str());
+        if (options_.form)
+            std::printf("%lld say-%s %s\n", static_cast<long long>(utterance.time_ms),
+                        options_.lang.c_str(), form_of_text(*options_.form, text).text.c_str());
     }
 
     // The screen stands as drawn at every wait: that is when the animation gets a frame.
@@ -157,6 +164,11 @@ bool set_clock(Options& o, const std::string& value, std::string&) {
     return true;
 }
 
+bool set_lang(Options& o, const std::string& value, std::string& why) {
+    o.lang = value;
+    return text_form_for_language(value, o.form, why);
+}
+
 bool set_script(Options& o, const std::string& value, std::string&) {
     o.from_file = true;
     o.script_path = value;
@@ -168,6 +180,7 @@ constexpr OptionRow<Options> SIM_OPTIONS[] = {
     {"--clock", "'YYYY-MM-DD HH:MM:SS'", nullptr, set_clock},
     {"--trace", nullptr, nullptr, nullptr, &Options::trace},
     {"--speech", nullptr, nullptr, nullptr, &Options::speech},
+    {"--lang", "LANG", nullptr, set_lang},
     {"--colours", nullptr, nullptr, nullptr, &Options::colours},
     {"--script", "FILE", nullptr, set_script},
     {"--wav", "FILE", nullptr, nullptr, nullptr, &Options::wav_path},

@@ -133,6 +133,37 @@ TEST(Sim, SpeechPrintsEachUtteranceAsTheGameWaitsAfterIt) {
     EXPECT_EQ(screens_only, silent.lines);
 }
 
+// A round in English: each utterance is followed by its English, and nothing else changes.
+TEST(Sim, SpeechInEnglishFollowsEachUtterance) {
+    const std::string script =
+        "key ENTER\nkey ENTER\nkey SPACE\nwait 1500\nkey SPACE\nwait 20000\nkey ESC\n";
+    SimRun english = run_sim("--speech --lang en -- 太郎", script);
+    SimRun japanese = run_sim("--speech -- 太郎", script);
+    EXPECT_EQ(english.status, 3);
+    std::vector<std::string> said, rest;
+    for (const std::string& line : english.lines)
+        (line.find(" say-en ") != std::string::npos ? said : rest).push_back(line);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "5532 say-en Zorvane 太郎 Which number do you bet on?",
+                        "5532 say-en 1",
+                        "5732 say-en How much do you stake? You have 1,000 yen",
+                        "5732 say-en 100",
+                        "5932 say-en You have 1,000 yen; 100 yen on 1, start",
+                        "9506 say-en 9",
+                        "9938 say-en 10",
+                        "10414 say-en 11",
+                        "10934 say-en 12",
+                        "11498 say-en 13",
+                        "12106 say-en 14",
+                        "14568 say-en The result is 15. Too bad! You are down to 900 yen. Retry = "
+                        "Return",
+                        "28452 say-en Do you really want to quit? YES = RETURN, NO = SPACE?",
+                    }));
+    EXPECT_EQ(rest, japanese.lines);
+    // Japanese is the game's own texts: nothing beside them.
+    EXPECT_EQ(run_sim("--speech --lang ja -- 太郎", script).lines, japanese.lines);
+}
+
 TEST(Sim, WordsAfterTheOptionsAreTheGames) {
     // After "--" even an option's name is a game argument: a player named --trace.
     SimRun named = run_sim("-- --trace");
@@ -194,6 +225,8 @@ TEST(Sim, BadOptionsAndScriptLinesEndWithTwoAndSayWhy) {
         {"", "key a\nkey NOPE\n", "line 2"},
         {"", "# fine\nwait soon\n", "line 2"},
         {"", "key a\njump\n", "line 2"},
+        {"--lang xx", "", "xx"},
+        {"--lang", "", "--lang"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.options) + " / " + c.script);

@@ -1,0 +1,86 @@
+// The game's texts in English, as the catalogue maps what the stream says.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/catalogue/catalogue.h"
+
+namespace {
+
+const TextForm& english() {
+    const TextForm* form = find_text_form("en");
+    if (!form) ADD_FAILURE() << "the build carries no English catalogue";
+    return *form;
+}
+
+TEST(Catalogue, MapsUtterancesPieceByPiece) {
+    struct Case {
+        const char* what;
+        const char* heard;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"a prompt alone", "なん番に賭けますか", "Which number do you bet on?"},
+        {"a reading before a prompt", "ｿﾞﾙｳﾞｪｲﾝ なん番に賭けますか",
+         "Zorvane Which number do you bet on?"},
+        {"a name before a prompt", "ｿﾞﾙｳﾞｪｲﾝ 太郎さん なん番に賭けますか",
+         "Zorvane 太郎 Which number do you bet on?"},
+        // The name takes the blank, not the reading before it.
+        {"a name with a blank", "ｿﾞﾙｳﾞｪｲﾝ 山田 太郎さん なん番に賭けますか",
+         "Zorvane 山田 太郎 Which number do you bet on?"},
+        {"money, marked in thousands", "いくら賭けますか 持ち金は 8000000000円です",
+         "How much do you stake? You have 8,000,000,000 yen"},
+        {"directives reordered", "持ち金 1000円 7に 100円賭けてスタート",
+         "You have 1,000 yen; 100 yen on 7, start"},
+        {"three texts and a number",
+         "結果は 15 です。 残念でしたねえ！ 900円になってしまいました。 ｻｲﾁｮｰｾﾝ=ﾘﾀｰﾝ",
+         "The result is 15. Too bad! You are down to 900 yen. Retry = Return"},
+        {"a count in full-width digits", "プレイヤー３人のお名前を登録します 全角で８文字以内",
+         "Registering the names of 3 players, up to 8 full-width characters each"},
+        {"blanks folded away inside a text", "Ｐ３ 7 置き", "P3 bets on 7"},
+        {"the ball's cell", "17", "17"},
+        {"an echoed stake", "100", "100"},
+        {"an echoed key", "太", "太"},
+        {"half-width katakana echoed", "ｱ", "ｱ"},
+    };
+    for (const Case& c : cases) {
+        FormedText formed = form_of_text(english(), c.heard);
+        EXPECT_EQ(formed.text, c.english) << c.what;
+        EXPECT_TRUE(formed.complete) << c.what;
+    }
+}
+
+TEST(Catalogue, KeepsWhatItLacksAndSaysSo) {
+    struct Case {
+        const char* heard;
+        const char* formed;
+    };
+    const Case cases[] = {
+        {"知らない文", "知らない文"},
+        {"ｿﾞﾙｳﾞｪｲﾝ 知らない文 なん番に賭けますか",
+         "Zorvane 知らない文 Which number do you bet on?"},
+        {"12 34", "12 34"},
+        // A number that the text needs in ASCII digits is not taken from full-width ones.
+        {"結果は １５ です。", "結果は １５ です。"},
+    };
+    for (const Case& c : cases) {
+        FormedText formed = form_of_text(english(), c.heard);
+        EXPECT_EQ(formed.text, c.formed) << c.heard;
+        EXPECT_FALSE(formed.complete) << c.heard;
+    }
+}
+
+TEST(Catalogue, NamesItsFormsAndRefusesOthers) {
+    const TextForm* form = reinterpret_cast<const TextForm*>(1);
+    std::string why;
+    EXPECT_TRUE(text_form_for_language("ja", form, why));
+    EXPECT_EQ(form, nullptr) << "Japanese is the game's own texts, no form beside them";
+    EXPECT_TRUE(text_form_for_language("en", form, why));
+    EXPECT_EQ(form, find_text_form("en"));
+    EXPECT_FALSE(text_form_for_language("xx", form, why));
+    EXPECT_EQ(form, nullptr);
+    EXPECT_NE(why.find("ja, en"), std::string::npos) << why;
+    EXPECT_FALSE(text_form_for_language("", form, why));
+}
+
+} // namespace
