@@ -9,8 +9,9 @@ sequences dropped, a line break or a cursor move standing as one blank, blanks f
 trimmed, the PC's own line-drawing bytes left out. A literal that breaks its line becomes one
 entry per line. printf directives stay as they are (%d, %.0f, %s): they are the numbers and
 names a text is given, marked c-format so that msgfmt --check holds each translation to them.
-Texts without a letter (ring numbers, arrows, the ball) and the pools of players' names are
-not texts to translate.
+Texts without a letter (ring numbers, arrows, the ball) are not texts to translate. The
+players' default and random names are entries too, marked as names: the game says them when a
+player takes one, and a catalogue keeps them as they are or glosses them.
 """
 import os
 import re
@@ -18,7 +19,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ["game", "wheel", "players", "goals"]
-# Initialisers that hold players' names, which every form leaves as they are.
+# Initialisers that hold players' names.
 NAME_TABLES = re.compile(r"\b(DEFAULT_NAMES|random_name_pool)\b[^;]*=\s*\{")
 
 # The final bytes of the console's sequences that move the cursor: where they stand, what
@@ -27,7 +28,7 @@ CURSOR_MOVES = set("ABCDEFGHfd")
 
 
 def literals(source):
-    """Yields (line, bytes) for each group of adjacent string literals ending in _sj."""
+    """Yields (line, bytes, is_name) for each group of adjacent string literals ending in _sj."""
     i, n, line = 0, len(source), 1
     group, group_line, in_names = None, 0, False
     while i < n:
@@ -54,8 +55,7 @@ def literals(source):
             group += value
             if source.startswith("_sj", i):
                 i += 3
-                if not in_names:
-                    yield group_line, group
+                yield group_line, group, in_names
                 group = None
         else:
             if not c.isspace():
@@ -137,7 +137,7 @@ def po_string(text):
 
 
 def entries():
-    """(msgid, [references]) in the order the sources first write them."""
+    """msgid: ([references], is_name) in the order the sources first write them."""
     found = {}
     for folder in FOLDERS:
         base = os.path.join(ROOT, folder)
@@ -147,11 +147,12 @@ def entries():
             relative = folder + "/" + name
             with open(os.path.join(base, name), encoding="utf-8") as f:
                 source = f.read()
-            for line, value in literals(source):
+            for line, value, is_name in literals(source):
                 for text in heard_lines(value):
                     text = fold(text)
                     if text and is_text(text):
-                        found.setdefault(text, []).append("%s:%d" % (relative, line))
+                        entry = found.setdefault(text, ([], is_name))
+                        entry[0].append("%s:%d" % (relative, line))
     return found
 
 
@@ -174,9 +175,12 @@ msgstr ""
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "po", "q7.pot")
     parts = [HEADER]
-    for text, references in entries().items():
-        parts.append("\n#: " + " ".join(references) + "\n")
-        if "%" in text:
+    for text, (references, is_name) in entries().items():
+        parts.append("\n")
+        if is_name:
+            parts.append("#. A player's name: kept as it is, or glossed.\n")
+        parts.append("#: " + " ".join(references) + "\n")
+        if "%" in text and not is_name:
             parts.append("#, c-format\n")
         parts.append("msgid " + po_string(text) + "\nmsgstr \"\"\n")
     with open(out, "w", encoding="utf-8") as f:

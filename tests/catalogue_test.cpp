@@ -42,6 +42,7 @@ TEST(Catalogue, MapsUtterancesPieceByPiece) {
         {"an echoed stake", "100", "100"},
         {"an echoed key", "太", "太"},
         {"half-width katakana echoed", "ｱ", "ｱ"},
+        {"a name taken, after a key echoed", "� 七輪やき太", "� 七輪やき太"},
     };
     for (const Case& c : cases) {
         FormedText formed = form_of_text(english(), c.heard);

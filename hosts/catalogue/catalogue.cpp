@@ -244,6 +244,9 @@ const std::vector<TextForm>& all_forms() {
 constexpr int TEXT_COST = 1;
 constexpr int BLANK_IN_NAME_COST = 10;
 constexpr int UNKNOWN_COST = 1000;
+// A word of one character is a key echoed among other texts (a half character cut at a name
+// prompt, then the name): its own form, as a key echoed alone is.
+constexpr int ECHO_COST = 50;
 
 int cost_of(const Pattern& pattern, const Captures& captures) {
     int cost = TEXT_COST;
@@ -255,11 +258,14 @@ int cost_of(const Pattern& pattern, const Captures& captures) {
     return cost;
 }
 
+// How a stretch of the text was read.
+enum class Reading { blank, text, echo, unknown };
+
 struct Step {
     int cost = std::numeric_limits<int>::max();
     std::size_t from = 0;
-    const Pattern* pattern = nullptr; // null: a blank passed over, or an unknown word
-    bool unknown = false;
+    Reading reading = Reading::blank;
+    const Pattern* pattern = nullptr; // Reading::text
     Captures captures;
 };
 
@@ -292,7 +298,7 @@ FormedText form_of_text(const TextForm& form, std::string_view text) {
         const int cost = steps[at].cost;
         if (cost == std::numeric_limits<int>::max()) continue;
         if (text[at] == ' ') {
-            offer(at + 1, {cost, at, nullptr, false, {}});
+            offer(at + 1, {cost, at, Reading::blank, nullptr, {}});
             continue;
         }
         for (const Pattern& pattern : form.patterns) {
@@ -304,23 +310,30 @@ FormedText form_of_text(const TextForm& form, std::string_view text) {
             match_from(
                 pattern.heard, 0, text, at, captures, [&](std::size_t end, const Captures& taken) {
                     if (end > at)
-                        offer(end, {cost + cost_of(pattern, taken), at, &pattern, false, taken});
+                        offer(end,
+                              {cost + cost_of(pattern, taken), at, Reading::text, &pattern, taken});
                 });
         }
         std::size_t word_end = text.find(' ', at);
         if (word_end == std::string_view::npos) word_end = text.size();
-        offer(word_end, {cost + UNKNOWN_COST, at, nullptr, true, {}});
+        const bool one_character =
+            utf8_length(static_cast<unsigned char>(text[at])) == word_end - at;
+        offer(word_end, {cost + (one_character ? ECHO_COST : UNKNOWN_COST),
+                         at,
+                         one_character ? Reading::echo : Reading::unknown,
+                         nullptr,
+                         {}});
     }
 
     std::vector<std::string> pieces;
     bool complete = true;
     for (std::size_t at = text.size(); at > 0;) {
         const Step& step = steps[at];
-        if (step.pattern) {
+        if (step.reading == Reading::text) {
             pieces.push_back(say(*step.pattern, step.captures));
-        } else if (step.unknown) {
+        } else if (step.reading != Reading::blank) {
             pieces.emplace_back(text.substr(step.from, at - step.from));
-            complete = false;
+            complete &= step.reading != Reading::unknown;
         }
         at = step.from;
     }
