@@ -4,8 +4,8 @@
 #include <random>
 #include <string_view>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/headless/headless.h"
 #include "platform/clock.h"
 #include "platform/console.h"

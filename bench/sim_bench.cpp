@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "bench/random_play.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/headless/headless.h"
 #include "platform/sjis.h"
 #include "wheel/title.h"

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/state.h"
 #include "bench/bare_loops.h"
 #include "bench/bench_ring.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/headless/headless.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"

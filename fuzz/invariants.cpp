@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "game/payout.h"
-#include "game/state.h"
+#include "base/payout.h"
+#include "base/state.h"
 #include "goals/goals.h"
 #include "platform/console.h"
 #include "platform/sjis.h"

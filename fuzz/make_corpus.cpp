@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/payout.h"
+#include "base/state.h"
 #include "fuzz/game_run.h"
-#include "game/payout.h"
-#include "game/state.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/sounds.h"
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/sjis_literal.h"
 #include "players/keys.h"
 #include "players/panic.h"
 #include "wheel/bet_board.h"
-#include "wheel/sounds.h"
 
 namespace {
 

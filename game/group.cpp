@@ -4,10 +4,11 @@
 
 #include <cstring>
 
+#include "base/payout.h"
+#include "base/sounds.h"
+#include "base/state.h"
 #include "game/bet.h"
-#include "game/payout.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "goals/goals.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -19,7 +20,6 @@
 #include "players/registration.h"
 #include "wheel/legend.h"
 #include "wheel/ring.h"
-#include "wheel/sounds.h"
 #include "wheel/spin.h"
 
 namespace {

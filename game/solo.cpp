@@ -5,10 +5,11 @@
 // less the stake.
 #include "game/solo.h"
 
+#include "base/payout.h"
+#include "base/sounds.h"
+#include "base/state.h"
 #include "game/bet.h"
-#include "game/payout.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "goals/goals.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -17,7 +18,6 @@
 #include "players/keys.h"
 #include "wheel/legend.h"
 #include "wheel/ring.h"
-#include "wheel/sounds.h"
 #include "wheel/spin.h"
 
 namespace {

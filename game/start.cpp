@@ -4,16 +4,16 @@
 
 #include <cstring>
 
+#include "base/sounds.h"
+#include "base/state.h"
 #include "game/group.h"
 #include "game/solo.h"
-#include "game/state.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/sjis.h"
 #include "platform/sjis_literal.h"
 #include "players/banner.h"
 #include "players/keys.h"
-#include "wheel/sounds.h"
 #include "wheel/title.h"
 
 namespace {

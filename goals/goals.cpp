@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "goals/proof.h"
 
 namespace {

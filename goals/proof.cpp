@@ -1,14 +1,14 @@
 // Awarding a goal: the proof file first, then the celebration and the congratulation.
 #include "goals/proof.h"
 
-#include "game/state.h"
+#include "base/sounds.h"
+#include "base/state.h"
 #include "goals/goals.h"
 #include "goals/proof_file.h"
 #include "goals/proof_format.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "wheel/celebrate.h"
-#include "wheel/sounds.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The banner on row 1 and the usage text, which is the program's second way out.
 #include "players/banner.h"
 
+#include "base/sounds.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/sjis_literal.h"
 #include "players/keys.h"
-#include "wheel/sounds.h"
 
 const char* const BANNER_TITLE = " ルーレットゲーム (ゾルヴェイン) Q7.EXE  "_sj;
 // The same title in cyan on the stream, one blank in from the left like the banner.

@@ -1,7 +1,7 @@
 // Everyone's money in cyan below the goal ladder, one player a row from row 13.
 #include "players/money_summary.h"
 
-#include "game/state.h"
+#include "base/state.h"
 #include "platform/console.h"
 #include "platform/sjis_literal.h"
 

@@ -2,13 +2,13 @@
 // brings the game back as it was. Every other key only beeps, as an editor might.
 #include "players/panic.h"
 
+#include "base/sounds.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/sjis_literal.h"
 #include "players/keys.h"
-#include "wheel/sounds.h"
 
 // A page that fills the 25 rows exactly when written from the top left: 21 lines, three of
 // which wrap (over two, two and three rows), and no line break after the last, so that

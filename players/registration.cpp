@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "game/state.h"
+#include "base/sounds.h"
+#include "base/state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -14,7 +15,6 @@
 #include "players/keys.h"
 #include "players/name_pool.h"
 #include "players/panic.h"
-#include "wheel/sounds.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "goals/goals.h"
 #include "tests/goals_folder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "tests/spin_course.h"
 
 namespace group_bench {

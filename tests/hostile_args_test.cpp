@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/state.h"
 #include "fuzz/invariants.h"
 #include "game/start.h"
-#include "game/state.h"
 
 extern char** environ;
 

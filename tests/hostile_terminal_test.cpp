@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/terminal/renderer.h"
 #include "tests/bench.h"
 

@@ -1,8 +1,8 @@
 // The programmable keys: the game's own while it runs, the player's again at every end.
 #include "tests/bench.h"
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "players/keys.h"
 #include "wheel/title.h"
 

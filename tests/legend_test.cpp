@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/payout.h"
+#include "base/payout.h"
 #include "goals/goals.h"
 #include "platform/sjis_literal.h"
 #include "wheel/legend.h"

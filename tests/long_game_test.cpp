@@ -13,8 +13,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include <string>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 
 namespace {
 

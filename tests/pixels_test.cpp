@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "goals/goals.h"
 #include "hosts/pixels/font.h"
 #include "hosts/pixels/pixels.h"

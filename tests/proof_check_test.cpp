@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "goals/goals.h"
 #include "goals/proof.h"
 #include "goals/proof_check.h"
@@ -126,7 +126,10 @@ TEST(ProofCheck, ANameNeverReachesTheTerminalAsControlBytes) {
     // A file's name in UTF-8 with C1's CSI, and one with a byte an 8-bit terminal takes for it.
     ProofReading refused;
     refused.why = "cannot be read";
-    EXPECT_EQ(describe_proof("a\xc2\x9b" "2Jb\x9b" "2J\xffé.txt", refused),
+    EXPECT_EQ(describe_proof("a\xc2\x9b"
+                             "2Jb\x9b"
+                             "2J\xffé.txt",
+                             refused),
               "a?2Jb?2J?é.txt: NOT genuine: cannot be read");
 }
 

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "goals/goals.h"
 #include "goals/proof.h"
 #include "goals/proof_check.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/headless/headless.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"

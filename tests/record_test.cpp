@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
 #include "hosts/record/recorder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "tests/spin_course.h"
 
 namespace solo_bench {

@@ -1,6 +1,6 @@
 // The tunes: their steps, their lengths and the silence they leave behind.
+#include "base/sounds.h"
 #include "tests/bench.h"
-#include "wheel/sounds.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "platform/speech.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "players/keys.h"
 #include "wheel/title.h"
 

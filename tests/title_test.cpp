@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "wheel/title.h"
 
 namespace {

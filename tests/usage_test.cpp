@@ -1,8 +1,8 @@
 // The usage text and the banner.
 #include "tests/bench.h"
 
+#include "base/state.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "players/banner.h"
 #include "wheel/title.h"
 

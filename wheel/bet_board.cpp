@@ -2,11 +2,11 @@
 // the ring's middle and, with several players, who put their chip where.
 #include "wheel/bet_board.h"
 
-#include "game/state.h"
+#include "base/sounds.h"
+#include "base/state.h"
 #include "platform/console.h"
 #include "platform/sjis_literal.h"
 #include "wheel/ring.h"
-#include "wheel/sounds.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // screen, a screen of confetti with random tones for one player.
 #include "wheel/celebrate.h"
 
+#include "base/sounds.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "platform/sjis_literal.h"
 #include "players/banner.h"
-#include "wheel/sounds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The legend beside the ring: the keys and payouts on the right, the goal ladder on the left.
 #include "wheel/legend.h"
 
-#include "game/state.h"
+#include "base/state.h"
 #include "platform/console.h"
 #include "platform/sjis_literal.h"
 #include "players/money_summary.h"

@@ -2,7 +2,7 @@
 // black hole at the top, with the ball's resting place and the number window inside.
 #include "wheel/ring.h"
 
-#include "game/state.h"
+#include "base/state.h"
 #include "platform/console.h"
 #include "platform/sjis_literal.h"
 #include "players/banner.h"

@@ -6,6 +6,7 @@
 // spin draws from it.
 #include "wheel/spin.h"
 
+#include "base/sounds.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -15,7 +16,6 @@
 #include "players/keys.h"
 #include "players/panic.h"
 #include "wheel/ring.h"
-#include "wheel/sounds.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // screen at a time.
 #include "wheel/title.h"
 
+#include "base/sounds.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "platform/sjis_literal.h"
-#include "wheel/sounds.h"
 
 namespace {
 TitleState the_title;

@@ -12,7 +12,7 @@ constexpr int NAME_MAX_BYTES = 16;
 constexpr int STAKE_MAX_DIGITS = 14;
 constexpr int NAME_POOL_SIZE = 102;
 
-// How the last round's bet came out (game/payout.h pays by it).
+// How the last round's bet came out (base/payout.h pays by it).
 enum class Outcome : std::int16_t {
     lose = 0,
     two_off = 1,

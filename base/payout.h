@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/state.h"
+#include "base/state.h"
 
 struct Payout {
     Outcome outcome;

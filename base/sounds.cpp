@@ -1,6 +1,6 @@
 // Every tune is a list of steps: set the beeper to a pitch, then wait. There is no silence
 // between steps, and every tune closes with end_sound.
-#include "wheel/sounds.h"
+#include "base/sounds.h"
 
 #include "platform/beeper.h"
 #include "platform/clock.h"

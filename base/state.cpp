@@ -1,0 +1,3 @@
+#include "base/state.h"
+
+GameState game{};
