@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
+#include "base/state.h"
 #include "fuzz/game_run.h"
 #include "game/start.h"
-#include "game/state.h"
 #include "hosts/catalogue/catalogue.h"
 #include "hosts/catalogue/screen_key.h"
 #include "hosts/headless/headless.h"
