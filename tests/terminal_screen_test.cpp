@@ -764,7 +764,8 @@ TEST_F(TerminalScreenTest, FramesAreSynchronizedOnlyWhereTheTerminalKnowsHow) {
 }
 
 // The notice for a terminal too small fits whatever the size: each line whole on its row, the
-// size needed and the size there readable, black all around.
+// size needed and the size there readable, black all around, on terminals that erase in their
+// own colours too.
 TEST_F(TerminalScreenTest, TheTooSmallNoticeIsWrappedToFit) {
     struct Size {
         int columns, rows;
@@ -778,39 +779,42 @@ TEST_F(TerminalScreenTest, TheTooSmallNoticeIsWrappedToFit) {
                           {6, 2, "80x25"},
                           {5, 2, "5x2"},
                           {3, 1, "80x"}};
-    for (const Size& size : SIZES) {
-        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
-        TermModel term(size.columns, size.rows, false);
-        term.feed("\x1b[1;1Hthe shell's text");
-        ShownScreen shown;
-        shown.columns = size.columns;
-        shown.rows = size.rows;
-        std::string out;
-        render_too_small(shown, out);
-        term.feed(out);
-        EXPECT_EQ(term.faults, "");
-        EXPECT_FALSE(term.cursor_visible);
-        EXPECT_FALSE(shown.known) << "the screen is drawn afresh after it";
-        std::string text;
-        bool all_black = true;
-        for (int r = 1; r <= size.rows; ++r) {
-            std::string line = shows(term, r, 1, size.columns);
-            line.erase(0, line.find_first_not_of(' '));
-            line.erase(line.find_last_not_of(' ') + 1);
-            if (line.empty()) continue;
-            text += line + "|";
-            if (line == size.says) text += "(found)";
-            for (int c = 1; c <= size.columns; ++c) all_black &= term.at(c, r).bg == CUBE[0];
+    for (const Size& size : SIZES)
+        for (bool erases_in_colour : {true, false}) {
+            SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                         (erases_in_colour ? ", erases in colour" : ", erases in its own colours"));
+            TermModel term(size.columns, size.rows, false);
+            term.erases_in_colour = erases_in_colour;
+            term.feed("\x1b[1;1Hthe shell's text");
+            ShownScreen shown;
+            shown.columns = size.columns;
+            shown.rows = size.rows;
+            std::string out;
+            render_too_small(shown, out);
+            term.feed(out);
+            EXPECT_EQ(term.faults, "");
+            EXPECT_FALSE(term.cursor_visible);
+            EXPECT_FALSE(shown.known) << "the screen is drawn afresh after it";
+            std::string text;
+            bool all_black = true;
+            for (int r = 1; r <= size.rows; ++r) {
+                for (int c = 1; c <= size.columns; ++c) all_black &= term.at(c, r).bg == CUBE[0];
+                std::string line = shows(term, r, 1, size.columns);
+                line.erase(0, line.find_first_not_of(' '));
+                line.erase(line.find_last_not_of(' ') + 1);
+                if (line.empty()) continue;
+                text += line + "|";
+                if (line == size.says) text += "(found)";
+            }
+            EXPECT_NE(text.find("(found)"), std::string::npos) << text;
+            if (size.columns >= 5 && size.rows >= 2) {
+                EXPECT_NE(text.find("80x25"), std::string::npos) << text;
+                EXPECT_NE(text.find(std::to_string(size.columns) + "x" + std::to_string(size.rows)),
+                          std::string::npos)
+                    << text;
+            }
+            EXPECT_TRUE(all_black);
         }
-        EXPECT_NE(text.find("(found)"), std::string::npos) << text;
-        if (size.columns >= 5 && size.rows >= 2) {
-            EXPECT_NE(text.find("80x25"), std::string::npos) << text;
-            EXPECT_NE(text.find(std::to_string(size.columns) + "x" + std::to_string(size.rows)),
-                      std::string::npos)
-                << text;
-        }
-        EXPECT_TRUE(all_black);
-    }
 }
 
 TEST_F(TerminalScreenTest, ANameWithEscapeSequencesShowsAsCharacters) {

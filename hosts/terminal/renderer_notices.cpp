@@ -66,6 +66,13 @@ void render_too_small(ShownScreen& shown, std::string& out) {
     shown.fg = shown.bg = -1;
     shown.row = shown.column = 0;
     paint_black(body, shown);
+    // Every cell in black, not the margins alone: no game's frame paints the rest, and a
+    // terminal that erases in its own colours (GNU screen) leaves it in them.
+    for (int row = 1; row <= std::min(rows, SCREEN_ROWS); ++row) {
+        pen_move(body, shown, row, 1);
+        body.append(static_cast<std::size_t>(std::min(columns, SCREEN_COLUMNS)), ' ');
+        shown.column = 0; // perhaps past the last column: not relied on
+    }
     body += CURSOR_HIDE;
     pen_style(body, shown, Style{COLOUR_WHITE, COLOUR_BLACK});
     int top = (rows - static_cast<int>(lines.size())) / 2 + 1;
