@@ -4,6 +4,9 @@
 
 namespace {
 
+// In the terminal's own colours (the pen is put back first); a row past the last is the last.
+constexpr char ERASE_FOR_SHELL[] = "\x1b[2J\x1b[999;1H";
+
 // A mode's state as DECRPM tells it (1 set, 2 reset, 3 set for good, 4 reset for good).
 constexpr bool state_known(int state) {
     return state >= 1 && state <= 4;
@@ -33,7 +36,10 @@ std::string leave_sequence(const int (&found)[FOUND_MODE_COUNT], const std::stri
         std::string code = "\x1b[?" + std::to_string(FOUND_MODES[i].mode) + (set ? "h" : "l");
         (FOUND_MODES[i].mode == 1049 ? screen : leave) += code;
     }
-    return leave + keypad_off + screen;
+    // The game's screen erased and the cursor on the bottom row before the screen is left: a
+    // terminal with no alternate screen (GNU screen as it comes) keeps what is there, and the
+    // shell's prompt then comes below the game rather than inside its last frame.
+    return leave + keypad_off + ERASE_FOR_SHELL + screen;
 }
 
 bool asks_mode_questions(const char* term) {

@@ -29,7 +29,8 @@ bool asks_mode_questions(const char* term);
 
 // What gives the terminal back: the colours, then the modes the game set as they were found
 // (`found`: the DECRPM states, 0 where the terminal did not say), the keypad as the terminfo
-// entry puts it back (`keypad_off`: rmkx), the screen last.
+// entry puts it back (`keypad_off`: rmkx), the game's screen erased with the cursor on the
+// bottom row, the screen last.
 std::string leave_sequence(const int (&found)[FOUND_MODE_COUNT], const std::string& keypad_off);
 
 // How many colours a terminal takes, by its TERM (nullptr: none set) and whether it runs

@@ -101,6 +101,9 @@ def paired(out, opening, closing):
 
 # xterm's entry in the terminfo database: the keypad's application mode on and off.
 SMKX, RMKX = b"\x1b[?1h\x1b=", b"\x1b[?1l\x1b>"
+# The game's screen erased and the cursor on the bottom row, for a terminal with no alternate
+# screen, before the screen is left.
+ERASED = b"\x1b[2J\x1b[999;1H"
 
 
 def frames_wrapped(out):
@@ -123,7 +126,7 @@ def frames_wrapped(out):
 out = play({7: 2, 25: 1, 2004: 1, 1049: 2, 2026: 2})
 expect("knows 2026: frames are synchronized", frames_wrapped(out), out)
 expect("knows 2026: the modes given back as found",
-       b"\x1b[0m\x1b[?7l\x1b[?25h\x1b[?2004h" + RMKX + b"\x1b[?1049l" in out, out)
+       b"\x1b[0m\x1b[?7l\x1b[?25h\x1b[?2004h" + RMKX + ERASED + b"\x1b[?1049l" in out, out)
 expect("knows 2026: no frame closed that was not opened",
        paired(out, SYNC_ON, SYNC_OFF), out)
 expect("the keypad in application mode from the start to the end",
@@ -137,7 +140,7 @@ for term in ("st-256color", "st", "linux"):
     expect(f"TERM={term}: no synchronized output", b"2026" not in out, out)
     # (st's entry, where the database has it, puts its keypad back too)
     expect(f"TERM={term}: the defaults at the end",
-           re.search(rb"\x1b\[0m\x1b\[\?7h\x1b\[\?25h\x1b\[\?2004l(\x1b\[\?1l\x1b>)?\x1b\[\?1049l",
+           re.search(rb"\x1b\[0m\x1b\[\?7h\x1b\[\?25h\x1b\[\?2004l(\x1b\[\?1l\x1b>)?\x1b\[2J\x1b\[999;1H\x1b\[\?1049l",
                      out), out)
 
 # It does not know it (st, alacritty 0.11): never a frame in it, not even to leave it.
@@ -146,18 +149,20 @@ for answer in (0, 4):
     asked = out.replace(b"\x1b[?2026$p", b"")
     expect(f"answers {answer} for 2026: no synchronized output", b"2026" not in asked, out)
     expect(f"answers {answer}: the cursor left hidden as found, the rest as by default",
-           b"\x1b[0m\x1b[?7h\x1b[?25l\x1b[?2004l" + RMKX + b"\x1b[?1049l" in out, out)
+           b"\x1b[0m\x1b[?7h\x1b[?25l\x1b[?2004l" + RMKX + ERASED + b"\x1b[?1049l" in out, out)
 
 # It answers no DECRQM at all: no synchronized output, the defaults at the end.
 out = play({})
 expect("no answers: no synchronized output",
        b"2026" not in out.replace(b"\x1b[?2026$p", b""), out)
 expect("no answers: the defaults",
-       b"\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l" + RMKX + b"\x1b[?1049l" in out, out)
+       b"\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l" + RMKX + ERASED + b"\x1b[?1049l" in out, out)
 
 # Found on the alternate screen: it stays there.
 out = play({1049: 1})
 expect("found on the alternate screen: not left", b"\x1b[?1049l" not in out, out)
+expect("found on the alternate screen: the game's screen erased for the shell",
+       RMKX + ERASED in out, out)
 
 # The answer comes late, after the game has started drawing: frames from then on are
 # synchronized, none before.

@@ -34,4 +34,18 @@ for size in "80 25" "120 40"; do
     [ "$(colours_at $((heading - 1)) 1 | cut -d' ' -f2)" = 16 ] || fail "$size: no blank first row on black"
     [ "$(colours_at "$prompt" 1)" = "default default" ] || fail "$size: the prompt is $(colours_at "$prompt" 1)"
 done
+
+# A terminal with no alternate screen (GNU screen as it comes; tmux told so): the game's last
+# frame does not stay around the shell's prompt. Ended in the middle of the game, the screen is
+# erased and the prompt comes on the bottom row.
+shell 80 25
+tm set-window-option -g alternate-screen off >/dev/null
+run_q7
+wait_for "ＲＯＵＬＥＴＴＥ" 20 || fail "no alternate screen: the title does not run"
+tm send-keys -t t C-c
+expect_ended 130 "no alternate screen: Ctrl-C"
+capture
+! grep -qF "ＲＯＵＬＥＴＴＥ" "$work/screen" || fail "no alternate screen: the game's last frame stays"
+prompt=$(grep -n '^\$ *$' "$work/screen" | tail -1 | cut -d: -f1)
+[ "$prompt" = 25 ] || fail "no alternate screen: the prompt is on row $prompt, not the bottom one"
 echo "PASS"
