@@ -59,6 +59,15 @@ TEST(ScriptReader, ALineIsRefusedByItsNumberAndQuotedFitForATerminal) {
         {"a backslash, shown doubled", "key a\\b\n", "script line 1: unknown key: key a\\\\b"},
         {"a line quoted at its length", "wait " + std::string(300, '9') + "\n",
          "script line 1: wait needs milliseconds: wait " + std::string(115, '9') + "..."},
+        // A wait is digits alone.
+        {"a wait with a plus", "wait +5\n", "script line 1: wait needs milliseconds: wait +5"},
+        {"a wait with a minus", "wait -0\n", "script line 1: wait needs milliseconds: wait -0"},
+        {"a wait after two blanks", "wait  5\n",
+         "script line 1: wait needs milliseconds: wait  5"},
+        {"a wait of hex", "wait 0x10\n", "script line 1: wait needs milliseconds: wait 0x10"},
+        {"a wait of a day", "wait 86400000\n", ""},
+        {"a wait past a day", "wait 86400001\n",
+         "script line 1: wait needs milliseconds: wait 86400001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

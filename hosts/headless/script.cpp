@@ -295,11 +295,14 @@ bool ScriptLines::line(std::string_view line, bool cut, const std::function<void
             i += length;
         }
     } else if (word == "wait") {
-        char* after = nullptr;
-        std::string number(rest);
-        long long ms = std::strtoll(number.c_str(), &after, 10);
-        if (number.empty() || *after || ms < 0 || ms > WAIT_LINE_MAX_MS)
-            return fail("wait needs milliseconds");
+        // Digits alone: a sign or a blank before them is no count of milliseconds the
+        // recorder writes, and a script that has one means something else by it.
+        const bool digits = !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        const std::string number(rest);
+        const long long ms = digits ? std::strtoll(number.c_str(), nullptr, 10) : -1;
+        if (ms < 0 || ms > WAIT_LINE_MAX_MS) return fail("wait needs milliseconds");
         // Waits add up without a bound of their own: a day a line, a line a byte at least.
         pending_wait_ += ms;
     } else if (word == "screen" && rest.empty()) {
