@@ -19,6 +19,8 @@
 //
 // Exit status: the game's own (1) when it ends, 3 when the script ran out of keys, 2 for a bad
 // option or script line, or a WAV or picture file that could not be written.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -169,7 +171,11 @@ bool set_lang(Options& o, const std::string& value, std::string& why) {
     return text_form_for_language(value, o.form, why);
 }
 
-bool set_script(Options& o, const std::string& value, std::string&) {
+bool set_script(Options& o, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "needs the name of a file (without --script, the script is standard input)";
+        return false;
+    }
     o.from_file = true;
     o.script_path = value;
     return true;
@@ -187,6 +193,25 @@ constexpr OptionRow<Options> SIM_OPTIONS[] = {
     {"--record", "FILE", nullptr, nullptr, nullptr, &Options::record_path},
     {"--png", "DIR", nullptr, nullptr, nullptr, &Options::png_dir},
     {"--apng", "FILE", nullptr, nullptr, nullptr, &Options::apng_path},
+};
+
+// Folders made for a run's files, each that did not stand before, the deepest last; those still
+// empty are removed unless kept (never one that held something or stood before).
+struct MadeFolders {
+    std::vector<std::filesystem::path> made;
+    void make(const std::filesystem::path& folder) {
+        std::error_code code;
+        for (std::filesystem::path at = folder; !at.empty() && !std::filesystem::exists(at, code);
+             at = at.parent_path()) {
+            made.insert(made.begin(), at);
+            if (at == at.parent_path()) break;
+        }
+        std::filesystem::create_directories(folder, code);
+    }
+    void keep() { made.clear(); }
+    ~MadeFolders() {
+        for (auto at = made.rbegin(); at != made.rend(); ++at) rmdir(at->c_str());
+    }
 };
 
 std::string usage() {
@@ -236,9 +261,10 @@ int main(int argc, char** argv) {
     if (!script.open(options.from_file ? options.script_path : "", ScriptFile::SCRIPT, error))
         return bad_input(error, false);
 
+    // The folders made for the pictures go again, empty, when the run fails.
+    MadeFolders picture_folders;
     if (!options.png_dir.empty()) {
-        std::error_code failed;
-        std::filesystem::create_directories(options.png_dir, failed);
+        picture_folders.make(options.png_dir);
         if (!std::filesystem::is_directory(options.png_dir))
             return bad_input("cannot make the picture folder " + printable(options.png_dir), false);
     }
@@ -303,6 +329,7 @@ int main(int argc, char** argv) {
         return bad_input("cannot write the WAV file " + printable(options.wav_path) + ": " + why,
                          false);
     if (!host.picture_error.empty()) return bad_input(host.picture_error, false);
+    picture_folders.keep();
     if (!options.apng_path.empty()) {
         host.take_frame(); // the screen as the run left it
         const std::string animation = host.animation.finish(end_ms);

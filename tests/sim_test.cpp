@@ -222,6 +222,9 @@ TEST(Sim, BadOptionsAndScriptLinesEndWithTwoAndSayWhy) {
         {"--clock '2000-01-01 -1:00:00'", "", "-1:00:00"},
         {"--script", "", "--script"},
         {"--script /nonexistent/keys.txt", "", "/nonexistent/keys.txt"},
+        // An empty name is no file, not standard input (which holds keys here that would play).
+        {"--script ''", "key ENTER\n", "--script: needs the name of a file"},
+        {"--script=", "key ENTER\n", "--script: needs the name of a file"},
         {"", "key a\nkey NOPE\n", "line 2"},
         {"", "# fine\nwait soon\n", "line 2"},
         {"", "key a\njump\n", "line 2"},

@@ -163,6 +163,17 @@ for kind in device fifo old-file link-fifo; do
         fail "--png onto $kind says: $(cat "$work/err")"
     [ "$(contents "$dir")" = "$before" ] || fail "--png onto $kind changed the folder"
 done
+# A run refused after its picture folder was made (the script sets the clock given too): the
+# folders it made go, the one that stood before stays.
+mkdir -p "$work/png-refused/stood"
+printf 'clock 2000-01-01 00:00:00\nkey ENTER\n' >"$work/png-refused.txt"
+before=$(contents "$work/png-refused")
+status=0
+(cd "$work/png-refused" && timeout 20 "$sim" --clock '2000-01-01 00:00:00' \
+    --png stood/made/deeper --script ../png-refused.txt >/dev/null 2>"$work/err") || status=$?
+[ "$status" -eq 2 ] || fail "--png of a refused run: status $status: $(cat "$work/err")"
+[ "$(contents "$work/png-refused")" = "$before" ] ||
+    fail "--png of a refused run left: $(cd "$work/png-refused" && find . -mindepth 1)"
 
 # ---- Standard output that goes nowhere ---------------------------------------------------------
 # Every program that prints checks its output at its end: one line, status 4, never the status
