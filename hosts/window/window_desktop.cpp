@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hosts/window/window_icon.h"
+#include "platform/printable.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(Q7_NO_X11)
 #include <X11/Xatom.h>
@@ -68,12 +69,27 @@ void survive_gone_windows() {
 
 bool video_driver_shows(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    for (const char* nowhere : {"offscreen", "dummy"}) {
-        if (!driver || std::strcmp(driver, nowhere) != 0 || asked_for(nowhere)) continue;
-        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    // The drivers that put a picture on a screen; the two that draw nowhere are for tests, and
+    // taken only when named.
+    for (const char* shows : {"x11", "wayland", "KMSDRM", "RPI", "vivante", "directfb"})
+        if (driver && SDL_strcasecmp(driver, shows) == 0) return true;
+    for (const char* test_only : {"offscreen", "dummy"})
+        if (driver && SDL_strcasecmp(driver, test_only) == 0 && asked_for(test_only)) return true;
+    error = "cannot open a window: ";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked && driver && SDL_strcasecmp(asked, driver) == 0) {
+        error += "the video driver " + printable(driver) + " shows no window";
         return false;
     }
-    return true;
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = SDL_getenv(variable);
+        if (!value || !*value) continue;
+        named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + printable(value);
+    }
+    error += named.empty() ? "no display (DISPLAY and WAYLAND_DISPLAY are not set)"
+                           : "the display cannot be reached (" + named + ")";
+    return false;
 }
 
 void set_game_icon(SDL_Window* window) {

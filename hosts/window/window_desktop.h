@@ -7,8 +7,9 @@
 #include <string>
 
 // SDL falls back to video drivers that draw nowhere (offscreen, dummy) where there is no
-// display: a game nobody sees, for ever. Those are taken only when SDL_VIDEODRIVER names them.
-// False, with the message, when the driver SDL chose is one of them.
+// display, and SDL_VIDEODRIVER may name another (evdev): a game nobody sees, for ever. Only
+// the drivers that show a picture are taken, and the two for tests when SDL_VIDEODRIVER names
+// them. False, with the message (the driver, or the display that cannot be reached), otherwise.
 bool video_driver_shows(std::string& error);
 
 // A request to a window that is already gone (SDL's own, racing the window's close) is no

@@ -33,10 +33,22 @@ status=$?
 [ "$status" = 2 ] || fail "-- --help: status $status"
 grep -q 'terminal' "$work/err" || fail "-- --help: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "-- --help printed the help"
-# A window asked for where none can open: said in one line, status 2.
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$q7" --window >"$work/out" 2>"$work/err" </dev/null
-status=$?
-[ "$status" = 2 ] || fail "--window without a display: status $status"
-[ "$(wc -l <"$work/err")" = 1 ] || fail "--window without a display: $(cat "$work/err")"
-grep -q 'window' "$work/err" || fail "--window without a display: $(cat "$work/err")"
+# A window asked for where none can open, or only one nobody sees: said in one line, status 2,
+# at once.
+# what | the environment | the line
+windowless=(
+    "no display|-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11|q7: cannot open a window: "
+    "a display that is not there|-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987|q7: cannot open a window: the display cannot be reached (DISPLAY=:987)"
+    "a driver that shows nothing|-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=evdev|q7: cannot open a window: the video driver evdev shows no window"
+)
+for entry in "${windowless[@]}"; do
+    IFS='|' read -r what environment line <<<"$entry"
+    # shellcheck disable=SC2086
+    env $environment SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work" timeout 20 "$q7" --window \
+        >"$work/out" 2>"$work/err" </dev/null
+    status=$?
+    [ "$status" = 2 ] || fail "--window, $what: status $status"
+    [ "$(wc -l <"$work/err")" = 1 ] || fail "--window, $what: $(cat "$work/err")"
+    [[ $(cat "$work/err") = "$line"* ]] || fail "--window, $what: $(cat "$work/err")"
+done
 echo "PASS"
