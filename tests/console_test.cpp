@@ -113,9 +113,22 @@ TEST_F(ConsoleTest, CursorMovesStayOnTheScreen) {
         int column, row;
     };
     const Case cases[] = {
-        {"\x1b[A", 40, 11},   {"\x1b[1A", 40, 11},  {"\x1b[D", 39, 12},   {"\x1b[3D", 37, 12},
-        {"\x1b[13D", 27, 12}, {"\x1b[40C", 80, 12}, {"\x1b[41C", 80, 12}, {"\x1b[99D", 1, 12},
-        {"\x1b[5;7H", 7, 5},  {"\x08", 39, 12},     {"\r", 1, 12},
+        {"\x1b[A", 40, 11},
+        {"\x1b[1A", 40, 11},
+        {"\x1b[D", 39, 12},
+        {"\x1b[3D", 37, 12},
+        {"\x1b[13D", 27, 12},
+        {"\x1b[40C", 80, 12},
+        {"\x1b[41C", 80, 12},
+        {"\x1b[99D", 1, 12},
+        {"\x1b[5;7H", 7, 5},
+        {"\x08", 39, 12},
+        {"\r", 1, 12},
+        // Tab: the next of columns 9, 17 ... 73, from one or from between them; the last column
+        // past the last of them.
+        {"\t", 41, 12},
+        {"\t\t", 49, 12},
+        {"\t\t\t\t\t\t", 80, 12},
     };
     for (const Case& c : cases) {
         move_cursor(40, 12);

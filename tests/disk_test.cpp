@@ -229,11 +229,37 @@ TEST(Disk, ReadingTakesOnlyAPlainFileAndNeverWaitsOnAFifo) {
             EXPECT_EQ(bytes, "old");
         }
     }
-    GameFolder folder;
-    write_bytes("out", std::string(101, 'x'));
-    std::string bytes, why;
-    EXPECT_FALSE(read_plain_file("out", 100, bytes, why));
-    EXPECT_EQ(why, "is too large");
+    // The limit is the largest size read.
+    for (const std::size_t size : {100, 101}) {
+        SCOPED_TRACE(size);
+        GameFolder folder;
+        write_bytes("out", std::string(size, 'x'));
+        std::string bytes, why;
+        EXPECT_EQ(read_plain_file("out", 100, bytes, why), size <= 100);
+        EXPECT_EQ(why, size <= 100 ? "" : "is too large");
+        EXPECT_EQ(bytes.size(), size <= 100 ? size : 0);
+    }
+}
+
+// The rename that puts the file in place fails (a folder planted at the path after the file
+// was begun): the commit says so, and the temporary file goes; the folder stays as planted.
+TEST(Disk, AFailedRenameLeavesNoTemporaryFile) {
+    for (const bool open_after : {false, true}) {
+        SCOPED_TRACE(open_after ? "commit_open" : "commit");
+        GameFolder folder;
+        WholeFile file;
+        ASSERT_TRUE(file.open("out"));
+        ASSERT_TRUE(file.write("new bytes"));
+        ASSERT_EQ(mkdir("out", 0755), 0);
+        if (open_after) {
+            EXPECT_EQ(file.commit_open(), -1);
+        } else {
+            EXPECT_FALSE(file.commit());
+        }
+        EXPECT_EQ(file.error(), "Is a directory");
+        EXPECT_EQ(contents(folder),
+                  (std::map<std::string, Entry>{{"out", {fs::file_type::directory, ""}}}));
+    }
 }
 
 } // namespace

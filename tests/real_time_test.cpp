@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "hosts/live/live_host.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -15,11 +17,14 @@
 namespace {
 
 // A real-time host on a made-up clock, on a machine that wakes the game late by whatever the
-// test says. Like the terminal host it tells the clock when the process was continued.
-struct BusyMachine : Host {
+// test says. It is a LiveHost, so the game's waits and keys go through the live hosts' own
+// code; only the clock, the keys' arrival and the stops are the test's. Like the terminal host
+// it says when the process was continued after a stop.
+struct BusyMachine : LiveHost {
     std::int64_t real = 1000;      // the host's clock: the game starts a second in
     std::deque<std::int64_t> late; // how late each wake-up comes; on time when none is left
     std::int64_t stop_ms = 0;      // the process is stopped this long during the next wait
+    bool held = false;             // the game is held (as by a terminal too small)
     struct Key {
         std::int64_t arrival;
         char byte;
@@ -28,10 +33,12 @@ struct BusyMachine : Host {
     std::vector<std::int64_t> returns; // the host's clock whenever a pause returned
 
     std::int64_t now_ms() override { return real; }
-    void wait_until(std::int64_t deadline_ms) override {
-        bool resumed = stop_ms > 0;
-        real += stop_ms;
-        stop_ms = 0;
+    std::int64_t wait_live_until(std::int64_t deadline_ms) override {
+        if (stop_ms > 0) {
+            real += stop_ms;
+            stop_ms = 0;
+            note_resumed();
+        }
         if (real < deadline_ms) {
             real = deadline_ms;
             if (!late.empty()) {
@@ -39,21 +46,22 @@ struct BusyMachine : Host {
                 late.pop_front();
             }
         }
-        if (resumed) clock_reanchor(real);
         returns.push_back(real);
+        return real;
     }
-    void wait_for_key() override {
-        Key key = keys.front();
-        keys.pop_front();
-        real = std::max(real, key.arrival);
-        keyboard_type(std::string(1, key.byte));
+    void wait_for_input() override {
+        if (keys_.empty()) {
+            real = std::max(real, keys.front().arrival);
+            read_input();
+        }
     }
-    void poll_keys() override {
+    void read_input() override {
         while (!keys.empty() && keys.front().arrival <= real) {
-            keyboard_type(std::string(1, keys.front().byte));
+            keys_.push_back(LiveKey{0, std::string(1, keys.front().byte), false, real});
             keys.pop_front();
         }
     }
+    bool game_held() const override { return held; }
     std::time_t calendar_now() override { return 0; }
 
     // The host's clock between one pause's return and the next's, from the `first`th on.
@@ -193,6 +201,25 @@ TEST(RealTime, ASuspensionReanchorsOnceHoweverShort) {
         EXPECT_EQ(machine.gaps(5), std::vector<std::int64_t>(9, 22));
         EXPECT_EQ(logical_now_ms(), machine.real);
     }
+}
+
+// Keys that come while the game is held wait, in order, and reach it once it is shown again;
+// none is lost and none is taken by a look at the keyboard meanwhile.
+TEST(RealTime, KeysWaitWhileTheGameIsHeld) {
+    BusyMachine machine;
+    machine.keys = {{1010, 'a'}, {1020, 'b'}};
+    run_on(machine, [&] {
+        machine.held = true;
+        pauses(2, 22);
+        EXPECT_EQ(poll_key(), -1);
+        int pc_key = 0;
+        std::string bytes;
+        EXPECT_FALSE(machine.take_input(pc_key, bytes));
+        machine.held = false;
+        EXPECT_EQ(poll_key(), 'a');
+        EXPECT_EQ(poll_key(), 'b');
+        EXPECT_EQ(poll_key(), -1);
+    });
 }
 
 } // namespace

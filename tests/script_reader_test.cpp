@@ -56,6 +56,8 @@ TEST(ScriptReader, ALineIsRefusedByItsNumberAndQuotedFitForATerminal) {
          "\xc2\x9b"
          "2J \x9b\xff\n",
          "script line 1: unknown item: \\xc2\\x9b2J \\x9b\\xff"},
+        {"the last C1 escaped, the character after it kept", "\xc2\x9f\xc2\xa0\n",
+         "script line 1: unknown item: \\xc2\\x9f\xc2\xa0"},
         {"a backslash, shown doubled", "key a\\b\n", "script line 1: unknown key: key a\\\\b"},
         {"a line quoted at its length", "wait " + std::string(300, '9') + "\n",
          "script line 1: wait needs milliseconds: wait " + std::string(115, '9') + "..."},

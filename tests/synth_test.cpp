@@ -12,12 +12,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/sound_measure.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"
 #include "hosts/sound/wav.h"
+#include "tests/sound_measure.h"
 
 namespace {
 
@@ -445,8 +446,20 @@ TEST(Device, DiskDriverPlaysAPhraseWithExactNoteLengths) {
     // now and handed over at once: the device places every event by its logical time, so what
     // is heard is the timeline to the sample however the threads are scheduled. (How late a
     // phrase may start is the schedule's to bound, and its tests hold it to that.)
-    // Well after the device's fade-in, however slowly it runs.
-    usleep(100000);
+    // Well after the device's fade-in, however slowly it runs: once it has written 100 ms of
+    // samples (its fade-in is 10 ms). A wait of wall time is not enough on a busy machine:
+    // a device that has not begun by the phrase places it at its first frames, inside the
+    // fade, and the first note's onset is heard a sample off.
+    struct stat written {};
+    for (int i = 0; i < 30000 && (stat(path.c_str(), &written) != 0 ||
+                                  written.st_size < static_cast<off_t>(4800 * sizeof(float)));
+         ++i)
+        usleep(1000);
+    if (written.st_size < static_cast<off_t>(4800 * sizeof(float))) {
+        sound_device_close();
+        std::remove(path.c_str());
+        GTEST_SKIP() << "SDL's disk driver wrote no sound within 30 s";
+    }
     sound_device_follow_grid(
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     sound_device_event({0, true, 1000, beeper_divisor(1000)});

@@ -337,6 +337,7 @@ TEST(TerminalKeys, AnEntrysStringsAreReadAsItNamesThem) {
         {"kf2", "\x1b[[B"},                        // the Linux console's
         {"kf3", "\x1bY"},                          // no sequence of any other terminal
         {"khome", "\x1b[1~$<5>"},                  // padding
+        {"kf4", "\x1bZ$<2>"},                      // padding, on what only an entry makes a key
         {"kend", "\x1b\x01"},                      // a control byte
         {"kpp", "\x1b[5~\x1b[5~"},                 // two sequences
         {"knp", "\x1b[123456789012345678901234~"}, // longer than any key
@@ -359,6 +360,8 @@ TEST(TerminalKeys, AnEntrysStringsAreReadAsItNamesThem) {
     EXPECT_EQ(from_osc.keypad_off, "");
     EXPECT_EQ(decode_named("\x1b[4h\x1bOw\x1b[[B\x1bY", FLAVOUR_XTERM, found.keys),
               "<23> <24> <2> <3>");
+    for (const NamedKey& key : found.keys)
+        EXPECT_EQ(key.bytes.find("$<"), std::string::npos) << "taken with its padding";
     EXPECT_EQ(decode_named("\x1b[1~\x1b[5~\x1b[6~", FLAVOUR_XTERM, found.keys), "<29> <22> <21>")
         << "the strings not taken are read as sequences";
     // Without the entry the same bytes are ESC and a letter.

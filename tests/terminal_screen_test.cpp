@@ -645,6 +645,10 @@ TEST_F(TerminalScreenTest, AVerticalLineLeansToTheSideOfTheLineItJoins) {
         print_direct("\x86\xb6");
         move_cursor(30, 6);
         print_direct("\x86\xa4"); // standing alone
+        move_cursor(40, 1);
+        print_direct("\x86\xa4"); // │ in the top row, above ┘: its side comes from below
+        move_cursor(40, 2);
+        print_direct("┘"_sj);
         frame(shown, term);
         EXPECT_EQ(shows(term, 5, 10, 11), "─┐");
         EXPECT_EQ(shows(term, 6, 10, 11), " │");
@@ -652,6 +656,8 @@ TEST_F(TerminalScreenTest, AVerticalLineLeansToTheSideOfTheLineItJoins) {
         EXPECT_EQ(shows(term, 6, 20, 21), "│ ");
         EXPECT_EQ(shows(term, 7, 20, 21), "└─");
         EXPECT_EQ(shows(term, 6, 30, 31), "│ ");
+        EXPECT_EQ(shows(term, 1, 40, 41), " │");
+        EXPECT_EQ(shows(term, 2, 40, 41), "─┘");
 
         // The corner above turns: the lines below it move with it, though their cells did not
         // change.

@@ -247,7 +247,7 @@ TEST(WindowHost, EveryEndSignalIsHandledAndHeldInSdlsThreads) {
     for (const auto& [thread, mask] : masks)
         each_end_signal([&, thread = thread, mask = mask](int sig) {
             const bool held = mask >> (sig - 1) & 1;
-            EXPECT_TRUE(held || sig == SIGXFSZ) << "thread " << thread << ": " << strsignal(sig);
+            EXPECT_TRUE(held) << "thread " << thread << ": " << strsignal(sig);
         });
     window.close();
     std::remove(sound_file.c_str());

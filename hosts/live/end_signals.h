@@ -25,14 +25,14 @@ void each_end_signal(Visit visit) {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
 }
 
-// The end signals that may wait: all but SIGXFSZ, since a write past the size limit (ulimit -f)
-// must fail at once rather than wait for its own signal.
+// The end signals that wait, all of them. SIGXFSZ too: a write past the size limit (ulimit -f)
+// fails at once with EFBIG whether its signal is held or not, and the signal, held, waits for
+// the handler that passes over the writer's own; unheld before the handlers are in, its default
+// would end the program in the middle of the write and leave the temporary file behind.
 inline sigset_t held_end_signals() {
     sigset_t set;
     sigemptyset(&set);
-    each_end_signal([&](int sig) {
-        if (sig != SIGXFSZ) sigaddset(&set, sig);
-    });
+    each_end_signal([&](int sig) { sigaddset(&set, sig); });
     return set;
 }
 

@@ -117,6 +117,18 @@ for entry in "${write_cases[@]}"; do
     [ "$said" = "q7: cannot make the recording out: $why" ] || fail "q7 --record onto $kind says: $said"
     [ "$(contents "$dir")" = "$before" ] || fail "q7 --record onto $kind changed the folder"
 done
+# And past a file size limit (ulimit -f 0): the write's own SIGXFSZ ends nothing, the recording
+# is refused in one line and no temporary file stays.
+dir=$work/q7-record-limited
+mkdir -p "$dir"
+status=0
+(cd "$dir" && timeout 20 script -qec "ulimit -f 0; exec '$q7' --record out" /dev/null \
+    </dev/null >"$work/out") || status=$?
+said=$(tr -d '\r' <"$work/out")
+[ "$status" -eq 2 ] || fail "q7 --record past the size limit: status $status: $said"
+[ "$said" = "q7: cannot make the recording out: File too large" ] ||
+    fail "q7 --record past the size limit says: $said"
+[ -z "$(ls -A "$dir")" ] || fail "q7 --record past the size limit left: $(ls -A "$dir")"
 
 # A read-only folder and a full disk: the older file stays whole, nothing is left beside it.
 for option in --wav --apng --record; do
