@@ -90,6 +90,16 @@ void say_no_speech(const std::string& why) {
     std::fprintf(stderr, "q7: no speech service (%s): playing without speech\n", why.c_str());
 }
 
+// What the voice says last, after what the game said: a listener knows the game is over.
+constexpr const char* SPEECH_FAREWELL = "ゲームを終了しました";
+
+// A key the player presses stops what is being said.
+struct SpeechKeys : KeyWatcher {
+    SpeechService& speaker;
+    explicit SpeechKeys(SpeechService& s) : speaker(s) {}
+    void key_pressed() override { speaker.key_pressed(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,12 +171,15 @@ int main(int argc, char** argv) {
     // Speech: the service is asked before the terminal is taken, so that a missing one is said
     // in a plain line; one that has not answered within a moment may still answer later.
     SpeechService speaker;
+    SpeechKeys speech_keys(speaker);
     std::optional<SpeechSubscription> speaking;
     if (options.speak) {
-        if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty())
+        if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty()) {
             say_no_speech(speaker.failure());
-        else
+        } else {
             speaking.emplace(&speaker);
+            live.watch_keys(&speech_keys);
+        }
     }
 
     WindowOptions window_options;
@@ -213,14 +226,17 @@ int main(int argc, char** argv) {
     terminal.close();
     window.close();
     if (speaking) {
+        // Text the game wrote after its last wait.
+        speech_cut();
         speaking.reset();
-        // A service that answered late with a refusal, stopped answering or never answered
-        // at all is said now.
+        live.watch_keys(nullptr);
+        // A service that answered late with a refusal, stopped answering, broke off or never
+        // answered at all is said now.
         if (!speaker.failure().empty())
             say_no_speech(speaker.failure());
         else if (!speaker.answered())
             say_no_speech("it never answered");
-        speaker.stop();
+        speaker.stop(SPEECH_FAREWELL);
     }
     set_host(nullptr);
     recorder_close(recorder);

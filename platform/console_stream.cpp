@@ -54,7 +54,8 @@ int cursor_spot() {
 
 void stream_char(std::uint16_t code, bool wide) {
     Console& k = console();
-    if (invisible()) {
+    const bool hidden = invisible();
+    if (hidden) {
         // The text is written where the cursor is, wrapped like any text; only its reading is kept.
         if (k.wrap_pending || (wide && k.column == SCREEN_COLUMNS)) flush_announcement();
         note_invisible(code, wide);
@@ -65,7 +66,7 @@ void stream_char(std::uint16_t code, bool wide) {
     }
     int from = cursor_spot();
     console_put_char(code, wide, k.stream_colour, k.stream_reverse);
-    speech_hear_char(code, wide, from, cursor_spot());
+    speech_hear_char(code, wide, from, cursor_spot(), hidden);
 }
 
 // --- The escape interpreter ---------------------------------------------------------------

@@ -24,7 +24,7 @@ int take_key() {
 } // namespace
 
 int read_key() {
-    if (speech_hearing) speech_cut();
+    if (speech_hearing) speech_cut(true);
     if (the_keyboard.queue.empty()) {
         while (the_keyboard.queue.empty()) host().wait_for_key();
         // The game stood still until the key came.

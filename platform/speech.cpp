@@ -14,6 +14,7 @@ struct Hearing {
     std::string text;          // the utterance so far, blanks folded
     std::int64_t start_ms = 0; // when its first character came
     bool broken = false;       // a blank is owed before the next character
+    bool hidden = true;        // every character so far was written invisibly
     // Where the cursor was left by the last character heard; -1: nothing heard since a wait.
     int next_spot = -1;
 };
@@ -40,7 +41,7 @@ void speech_unsubscribe(SpeechListener* listener) {
     if (!speech_hearing) speech_reset();
 }
 
-void speech_hear_char(std::uint16_t code, bool wide, int from_spot, int to_spot) {
+void speech_hear_char(std::uint16_t code, bool wide, int from_spot, int to_spot, bool hidden) {
     if (from_spot != hearing.next_spot) hearing.broken = true;
     hearing.next_spot = to_spot;
     if (code == 0x7F) return; // DEL takes a cell but has no voice
@@ -56,17 +57,19 @@ void speech_hear_char(std::uint16_t code, bool wide, int from_spot, int to_spot)
         add_byte(' ');
     }
     hearing.broken = false;
+    hearing.hidden = hearing.hidden && hidden;
     if (wide) add_byte(static_cast<char>(code >> 8));
     add_byte(static_cast<char>(code & 0xFF));
     if (hearing.text.size() >= UTTERANCE_MAX_BYTES) speech_cut();
 }
 
-void speech_cut() {
+void speech_cut(bool awaits_key) {
     hearing.next_spot = -1;
     hearing.broken = false;
     if (hearing.text.empty()) return;
-    Utterance utterance{hearing.start_ms, std::move(hearing.text)};
+    Utterance utterance{hearing.start_ms, std::move(hearing.text), awaits_key, hearing.hidden};
     hearing.text.clear();
+    hearing.hidden = true;
     // A listener may take itself off while it hears.
     std::vector<SpeechListener*> listeners = hearing.listeners;
     for (SpeechListener* listener : listeners) listener->heard(utterance);
@@ -76,7 +79,14 @@ void speech_reset() {
     hearing.text.clear();
     hearing.start_ms = 0;
     hearing.broken = false;
+    hearing.hidden = true;
     hearing.next_spot = -1;
+}
+
+bool utterance_is_progress(const Utterance& utterance) {
+    if (utterance.awaits_key || !utterance.hidden || utterance.text.empty()) return false;
+    return std::all_of(utterance.text.begin(), utterance.text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string utterance_utf8(const Utterance& utterance) {

@@ -22,9 +22,16 @@
 constexpr std::size_t UTTERANCE_MAX_BYTES = 4096;
 
 struct Utterance {
-    std::int64_t time_ms; // logical time of its first character
-    std::string text;     // Shift-JIS, as the game wrote it
+    std::int64_t time_ms;    // logical time of its first character
+    std::string text;        // Shift-JIS, as the game wrote it
+    bool awaits_key = false; // the PC then waited for a key (a prompt, an echo), not a pause
+    bool hidden = false;     // all of it was written invisibly, as announcements are
 };
+
+// Progress rather than news: a number announced just before a pause (the slowing ball's cells).
+// Only the newest matters to a listener, and none once anything else has been said; every
+// other utterance (a prompt, an echo, a refusal, a result, a goal) is to be heard whole.
+bool utterance_is_progress(const Utterance& utterance);
 
 class SpeechListener {
   public:
@@ -62,12 +69,14 @@ class SpeechSubscription {
 extern bool speech_hearing;
 
 // The console's side: a printable character the stream wrote, with the cursor before and
-// after it as the console numbers its spots. A character written where the one before did not
-// leave the cursor starts a new stretch, after a blank.
-void speech_hear_char(std::uint16_t code, bool wide, int from_spot, int to_spot);
-// The PC's side: it is about to wait; the text heard since the last wait is an utterance.
-// Also called by a host at the end of a run, for text written after the last wait.
-void speech_cut();
+// after it as the console numbers its spots, and whether it was written invisibly. A character
+// written where the one before did not leave the cursor starts a new stretch, after a blank.
+void speech_hear_char(std::uint16_t code, bool wide, int from_spot, int to_spot,
+                      bool hidden = false);
+// The PC's side: it is about to wait (for a key, or a pause); the text heard since the last
+// wait is an utterance. Also called by a host at the end of a run, for text written after the
+// last wait.
+void speech_cut(bool awaits_key = false);
 // Power on: nothing heard yet (the listeners stay).
 void speech_reset();
 

@@ -1,9 +1,8 @@
-// The queue between the game and a slower speech engine: nothing lost while it lags, a stale
-// backlog cut from its oldest end.
+// What waits for a slower voice: every message whole and in order, only the newest number, and
+// a bound by the time it takes to say.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hosts/speech/speech_queue.h"
@@ -12,78 +11,87 @@ namespace {
 
 std::vector<std::string> drain(SpeechQueue& queue) {
     std::vector<std::string> out;
-    std::string text;
-    while (queue.waiting() > 0 && queue.pop(text)) out.push_back(text);
+    while (!queue.empty()) out.push_back(queue.pop().text);
     return out;
 }
 
-TEST(SpeechQueue, KeepsABacklogWithinItsBoundsAndCutsTheOldestBeyond) {
+// One step of a table: a message, a number, a key, or a text the player asked for.
+struct Step {
+    char what; // 'M', 'P', 'K' or 'N'
+    std::string text;
+};
+
+TEST(SpeechQueue, KeepsMessagesWholeAndInOrderAndOnlyTheNewestNumber) {
     struct Case {
         const char* what;
-        std::vector<std::string> pushed;
+        std::vector<Step> steps;
         std::vector<std::string> left;
-        std::size_t dropped;
     };
-    const std::string big(SPEECH_BACKLOG_BYTES - 12, 'x');
-    const std::string huge(SPEECH_BACKLOG_BYTES * 2, 'y');
+    // Far more than a number may wait behind (at the voice's first guess of a pace).
+    const std::string long_prompt(30, 'x');
+    std::vector<Step> burst;
+    std::vector<std::string> burst_said;
+    for (int i = 0; i < 13; ++i) {
+        burst.push_back({'M', std::to_string(i % 10)});
+        burst_said.push_back(std::to_string(i % 10));
+    }
     const Case cases[] = {
-        {"a short backlog whole", {"a", "b", "c"}, {"a", "b", "c"}, 0},
-        {"as many as may wait",
-         {"1", "2", "3", "4", "5", "6", "7", "8"},
-         {"1", "2", "3", "4", "5", "6", "7", "8"},
-         0},
-        {"one more: the oldest goes",
-         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
-         {"3", "4", "5", "6", "7", "8", "9", "10"},
-         2},
-        {"bytes up to the bound", {"aaaa", "bbbb", big, "cccc"}, {"aaaa", "bbbb", big, "cccc"}, 0},
-        {"a byte too many: the oldest go",
-         {"aaaa", "bbbb", big, "cccc", "dddd"},
-         {"bbbb", big, "cccc", "dddd"},
-         1},
-        {"the newest stays whole however long", {"a", huge}, {huge}, 1},
+        {"a burst of echoes, every one", burst, burst_said},
+        {"a number replaced by the next", {{'P', "9"}, {'P', "10"}, {'P', "11"}}, {"11"}},
+        {"the result takes the waiting number's place",
+         {{'P', "9"}, {'P', "10"}, {'M', "結果は 11 です"}},
+         {"結果は 11 です"}},
+        {"a number waits behind a short message", {{'M', "ok"}, {'P', "5"}}, {"ok", "5"}},
+        {"a number that would be heard late is not kept",
+         {{'M', long_prompt}, {'P', "5"}},
+         {long_prompt}},
+        {"a refusal among numbers is kept, the number after it would come late",
+         {{'P', "3"}, {'M', "ここで終了はできません"}, {'P', "4"}},
+         {"ここで終了はできません"}},
+        {"a key leaves the messages and drops the numbers",
+         {{'M', "a"}, {'P', "5"}, {'K', ""}},
+         {"a"}},
+        {"what the player asks for goes first",
+         {{'M', "a"}, {'M', "b"}, {'N', "again"}},
+         {"again", "a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SpeechQueue queue;
-        for (const std::string& text : c.pushed) queue.push(text);
-        EXPECT_EQ(queue.dropped(), c.dropped);
+        for (const Step& s : c.steps) {
+            if (s.what == 'M') queue.push({SpeechKind::message, s.text});
+            if (s.what == 'P') queue.push({SpeechKind::progress, s.text});
+            if (s.what == 'K') queue.drop_progress();
+            if (s.what == 'N') queue.push_first(s.text);
+        }
         EXPECT_EQ(drain(queue), c.left);
     }
 }
 
-TEST(SpeechQueue, AnEngineThatKeepsUpHearsEverythingInOrder) {
+TEST(SpeechQueue, ARunawayIsBoundedByTheTimeItTakesToSayAndKeepsTheNewest) {
     SpeechQueue queue;
-    std::vector<std::string> heard;
-    std::thread engine([&] {
-        std::string text;
-        while (queue.pop(text)) heard.push_back(text);
-    });
-    std::vector<std::string> said;
-    for (int i = 0; i < 200; ++i) {
-        said.push_back(std::to_string(i));
-        queue.push(said.back());
-        // The game waits between utterances; the engine takes each in that time.
-        while (queue.waiting() > 0) std::this_thread::yield();
-    }
-    queue.close();
-    engine.join();
-    EXPECT_EQ(heard, said);
-    EXPECT_EQ(queue.dropped(), 0u);
+    const std::string text(200, 'y');
+    for (int i = 0; i < 1000; ++i) queue.push({SpeechKind::message, text + std::to_string(i)});
+    EXPECT_LE(queue.expected_ms(), SPEECH_BACKLOG_MS);
+    EXPECT_GT(queue.expected_ms(), SPEECH_BACKLOG_MS / 2);
+    EXPECT_GT(queue.dropped(), 0u);
+    std::vector<std::string> left = drain(queue);
+    EXPECT_EQ(left.back(), text + "999");
 }
 
-TEST(SpeechQueue, ClosingWakesTheEngineAndRefusesMore) {
-    SpeechQueue queue;
-    bool got = true;
-    std::thread engine([&] {
-        std::string text;
-        got = queue.pop(text);
-    });
-    queue.close();
-    engine.join();
-    EXPECT_FALSE(got);
-    queue.push("late");
-    EXPECT_EQ(queue.waiting(), 0u);
+TEST(SpeechRate, FollowsTheVoiceItHearsAndCountsCharactersNotBytes) {
+    SpeechRate rate;
+    const std::string kana = "けっかは じゅうご です"; // 10 characters, 1 blank
+    EXPECT_EQ(speech_chars(kana), 10u);
+    // A slow voice: 400 ms a character and its start.
+    for (int i = 0; i < 4; ++i) rate.learn(kana, 250 + 4000);
+    EXPECT_NEAR(static_cast<double>(rate.expected_ms(kana)), 4250, 50);
+    // A word or two tells nothing of the pace.
+    rate.learn("5", 30000);
+    EXPECT_NEAR(static_cast<double>(rate.expected_ms(kana)), 4250, 50);
+    // A faster voice moves it.
+    for (int i = 0; i < 20; ++i) rate.learn(kana, 250 + 1000);
+    EXPECT_NEAR(static_cast<double>(rate.expected_ms(kana)), 1250, 100);
 }
 
 } // namespace

@@ -157,6 +157,50 @@ TEST(SpeechOwner, MakesOneUtteranceOfTheStreamTextBetweenTwoWaits) {
     }
 }
 
+TEST(SpeechOwner, TellsTheSlowingBallsNumbersFromWhatAwaitsAKey) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool awaits_key;
+        bool hidden;
+        bool progress;
+    };
+    const Case cases[] = {
+        {"a number announced before a pause", "14", false, true, true},
+        {"an echoed digit: the game waits for the next key", "5", true, false, false},
+        {"an echoed digit before the sound that accepts it", "5", false, false, false},
+        {"a result before a pause", "結果は 15 です。", false, false, false},
+        {"an announcement that is a word", "ﾆﾅﾘﾏｼﾀ", false, true, false},
+        {"a prompt", "なん番に賭けますか", true, false, false},
+        {"a number with a word", "15番", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utterance u{0, utf8_to_sjis(c.text), c.awaits_key, c.hidden};
+        EXPECT_EQ(utterance_is_progress(u), c.progress);
+    }
+    // In a real round: the numbers between the start and the result are progress, and nothing
+    // else is; the prompts and echoes are said as the game waits for a key.
+    Bench bench;
+    bench.script("key ENTER\nkey ENTER\nkey SPACE\nwait 1500\nkey SPACE\nwait 20000\n");
+    bench.run([] {
+        game = GameState{};
+        program_start({});
+    });
+    int numbers = 0;
+    for (const Utterance& u : bench.host.utterances()) {
+        std::string text = utterance_utf8(u);
+        bool digits = text.find_first_not_of("0123456789") == std::string::npos;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(utterance_is_progress(u), digits && text != "1" && text != "100");
+        numbers += utterance_is_progress(u);
+        if (text.starts_with("いくら")) {
+            EXPECT_TRUE(u.awaits_key);
+        }
+    }
+    EXPECT_EQ(numbers, 6);
+}
+
 TEST(SpeechOwner, CutsAStreamThatNeverWaits) {
     Bench bench;
     bench.run([] {

@@ -36,6 +36,11 @@ bool LiveHost::take_input(int& pc_key, std::string& bytes) {
     return true;
 }
 
+void LiveHost::gathered(LiveKey key) {
+    if (watcher_) watcher_->key_pressed();
+    keys_.push_back(std::move(key));
+}
+
 void LiveHost::deliver_keys() {
     for (const LiveKey& key : keys_) {
         if (key.pc_key)

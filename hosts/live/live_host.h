@@ -15,8 +15,17 @@
 #include "hosts/live/live_key.h"
 #include "platform/host.h"
 
+// Told of each key a player presses, as it arrives and before the game takes it: speech stops
+// what it is saying, as a screen reader's does.
+struct KeyWatcher {
+    virtual ~KeyWatcher() = default;
+    virtual void key_pressed() = 0;
+};
+
 class LiveHost : public Host {
   public:
+    void watch_keys(KeyWatcher* watcher) { watcher_ = watcher; }
+
     // The game's own waits and looks at the keyboard: the waiting keys go to the PC.
     void wait_until(std::int64_t deadline_ms) override;
     void wait_for_key() override;
@@ -43,8 +52,11 @@ class LiveHost : public Host {
     void note_resumed() { resumed_ = true; }
     // Hands every waiting key to the PC's keyboard, oldest first.
     void deliver_keys();
+    // A key from the player joins those waiting.
+    void gathered(LiveKey key);
 
     std::deque<LiveKey> keys_; // gathered, not yet the PC's
   private:
+    KeyWatcher* watcher_ = nullptr;
     bool resumed_ = false; // continued after a stop since the last wait ended
 };

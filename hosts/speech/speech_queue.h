@@ -1,40 +1,71 @@
-// Utterances waiting for a speech engine that is slower than the game.
+// What waits for a voice that is slower than the game, kept current by kind and by time.
 //
-// The game hands an utterance over and goes on at once; the engine's thread takes them one at
-// a time, in order, when it has finished the one before. Nothing is lost while the engine
-// merely lags. A backlog that grows past `SPEECH_BACKLOG_UTTERANCES` utterances or
-// `SPEECH_BACKLOG_BYTES` bytes is stale (the ball has long stopped on the number being read)
-// and is cut from its oldest end, so that what is heard next is what happens now; the newest
-// utterance is always kept whole.
+// A message (a prompt, an echo, a refusal, a result, a goal) is heard whole and in order and
+// is never dropped for anything else; progress (the slowing ball's numbers) is old news as soon
+// as there is newer: a waiting number is replaced by the next, and none waits once a message
+// has come, since a message after the numbers says where the ball stopped. What waits is
+// bounded by how long it will take to say, as the voice's own rate tells it: a number that
+// would only be heard after more than `SPEECH_PROGRESS_LATE_MS` of messages is not kept, and
+// past `SPEECH_BACKLOG_MS` of messages (which no game makes: every message waits on a key or a
+// pause of the game) the oldest go, so that a runaway never holds memory or the voice for
+// ever.
+//
+// Plain data, no locks: the speech process keeps it under its own lock.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
+#include <string_view>
 
-constexpr std::size_t SPEECH_BACKLOG_UTTERANCES = 8;
-constexpr std::size_t SPEECH_BACKLOG_BYTES = 1024;
+enum class SpeechKind : char { message = 'M', progress = 'P' };
+
+struct SpeechItem {
+    SpeechKind kind = SpeechKind::message;
+    std::string text; // UTF-8, as the voice is to read it
+};
+
+constexpr std::int64_t SPEECH_PROGRESS_LATE_MS = 1500;
+constexpr std::int64_t SPEECH_BACKLOG_MS = 60000;
+
+// How long the voice takes to say a text: learned from what it has said whole, so that waits
+// and bounds follow the real voice (a slow Japanese one, a fast English one) and not a guess.
+class SpeechRate {
+  public:
+    std::int64_t expected_ms(std::string_view text) const;
+    // `text` was said from start to end in `spoken_ms`.
+    void learn(std::string_view text, std::int64_t spoken_ms);
+    double ms_per_char() const { return ms_per_char_; }
+
+  private:
+    // A start for a voice not yet heard: a moderate Japanese reader.
+    double ms_per_char_ = 180;
+    int learned_ = 0;
+};
+
+// Characters of a UTF-8 text, as a voice paces them.
+std::size_t speech_chars(std::string_view text);
 
 class SpeechQueue {
   public:
-    // Never blocks beyond the queue's own lock.
-    void push(std::string text);
-    // Waits for the next utterance; false once the queue is closed (what waits is dropped).
-    bool pop(std::string& text);
-    // Wakes every `pop` for good.
-    void close();
+    void push(SpeechItem item);
+    // Asked for by the player: before everything that waits.
+    void push_first(std::string text);
+    bool empty() const { return items_.empty(); }
+    // The next to say; the queue must not be empty.
+    SpeechItem pop();
+    // A key was pressed: waiting numbers are old now.
+    void drop_progress();
+    void clear();
+    // How long what waits will take to say.
+    std::int64_t expected_ms() const;
+    bool has_message() const;
+    std::size_t dropped() const { return dropped_; }
 
-    std::size_t waiting() const;
-    // How many utterances the cut has taken away so far.
-    std::size_t dropped() const;
+    SpeechRate rate;
 
   private:
-    mutable std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::string> texts_;
-    std::size_t bytes_ = 0;
+    std::deque<SpeechItem> items_;
     std::size_t dropped_ = 0;
-    bool closed_ = false;
 };

@@ -1,15 +1,18 @@
-// The desktop's speech service (speech-dispatcher, through its client library) speaking the
-// game's utterances in Japanese, for the terminal and the window.
+// The desktop's speech service (speech-dispatcher) speaking the game's utterances in Japanese,
+// for the terminal and the window.
 //
-// Everything that can be slow happens on a thread of its own: connecting (the library may have
-// to start the service, or a service may never answer), saying, waiting for the end of what is
-// said. The game only hands each utterance to a queue (hosts/speech/speech_queue.h), so its
-// timing never waits on speech. The address is the library's own choice: SPEECHD_ADDRESS when
-// it is set, the user's socket otherwise.
+// The service's client library runs in a speech process of its own (speech_process.h): it may
+// block on a service that never answers and ends its process on one that breaks off mid-reply,
+// and neither may touch the game. The game only hands each utterance over a socket and goes on
+// at once; the process keeps the queue (speech_queue.h), says each text whole and waits for its
+// end. The address is the library's own choice: SPEECHD_ADDRESS when it is set, the user's
+// socket otherwise.
 #pragma once
 
-#include <memory>
+#include <sys/types.h>
+
 #include <string>
+#include <string_view>
 
 #include "platform/speech.h"
 
@@ -20,22 +23,34 @@ class SpeechService : public SpeechListener {
     SpeechService(const SpeechService&) = delete;
     SpeechService& operator=(const SpeechService&) = delete;
 
-    // Starts connecting and waits at most `wait_ms` for the service to answer. True once it is
-    // ready; false when it failed (`failure` says why) or has not answered yet (it may still
-    // answer while the game plays).
+    // Starts the speech process, which connects, and waits at most `wait_ms` for the service to
+    // answer. To be called while the program has one thread, before its terminal is taken. True
+    // once it is ready; false when it failed (`failure` says why) or has not answered yet (it
+    // may still answer while the game plays).
     bool start(int wait_ms);
     // Why there is no speech, for one line to the player; empty while speech works or may yet.
     std::string failure() const;
     // Whether the service has answered by now (it may have failed since).
     bool answered() const;
-    // Stops speaking; waits a little for the thread, and leaves it behind if the service hangs.
-    void stop();
+    // The game has ended: what waits is said for a few seconds at most, then `farewell`. The
+    // speech process finishes on its own; nothing here waits for it.
+    void stop(std::string_view farewell = {});
 
     // The game's thread: hands the utterance on, never waits.
     void heard(const Utterance& utterance) override;
-
-    struct State;
+    // A key came from the player: what is being said stops, as a screen reader's speech does.
+    void key_pressed();
+    // Says `text` at once, before anything waiting (what the player asked to hear).
+    void say_now(std::string_view text);
 
   private:
-    std::shared_ptr<State> state_;
+    void send_command(char command, std::string_view text = {});
+    // Takes what the speech process has answered so far, without waiting.
+    void read_answers(int wait_ms) const;
+
+    int fd_ = -1;
+    pid_t pid_ = -1;
+    mutable bool ready_ = false;
+    mutable bool gone_ = false;
+    mutable std::string why_;
 };

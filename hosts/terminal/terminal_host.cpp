@@ -271,7 +271,7 @@ void TerminalHost::queue_keys(std::vector<LiveKey>& decoded) {
         if (key.redraw)
             redraw_ = true;
         else if (keys_.size() < HOST_KEY_QUEUE)
-            keys_.push_back(std::move(key));
+            gathered(std::move(key));
     }
     decoded.clear();
 }

@@ -269,7 +269,7 @@ void WindowHost::pump_events(int wait_ms) {
     SDL_Event event;
     if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
     while (SDL_PollEvent(&event)) handle(event);
-    for (LiveKey& key : arrived_) keys_.push_back(std::move(key));
+    for (LiveKey& key : arrived_) gathered(std::move(key));
     arrived_.clear();
     take_signals();
     if (closing_) {

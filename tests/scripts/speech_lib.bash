@@ -4,10 +4,10 @@
 standin=$(dirname "${BASH_SOURCE[0]}")/ssip_standin.py
 standin_pid=
 
-# start_standin SAY_MS: the stand-in on $work/ssip.sock, writing $work/ssip.log.
+# start_standin SAY_MS [OPTION...]: the stand-in on $work/ssip.sock, writing $work/ssip.log.
 start_standin() {
     rm -f "$work/ssip.sock" "$work/ssip.log"
-    python3 "$standin" "$work/ssip.sock" "$work/ssip.log" "${1:-20}" &
+    python3 "$standin" "$work/ssip.sock" "$work/ssip.log" "${1:-20}" "${@:2}" &
     standin_pid=$!
     for _ in $(seq 100); do
         [ -S "$work/ssip.sock" ] && return 0
@@ -68,4 +68,59 @@ ASOUND
     HOME=$work/home speech-dispatcher --communication-method unix_socket \
         --socket-path "$work/sd.sock" -C "$work/conf" -L "$work/log" --pid-file "$work/sd.pid" \
         -t "$1" -l 1 >"$work/sd.out" 2>&1 &
+}
+
+# press KEY...: tmux's keys to the game, their moment noted in $work/keys (the voice's log is on
+# the same clock) so that a message cut by a key can be told from one cut by anything else.
+press() {
+    date +%s.%N >>"$work/keys"
+    tm send-keys -t t "$@"
+}
+
+# heard_whole TEXT [SECONDS [COUNT]] / heard_begun TEXT [SECONDS [COUNT]]: polls until the voice
+# of the real-time stand-in has said COUNT (1) messages TEXT to their end / has begun them; a
+# TEXT ending in '*' matches any message that starts with the rest.
+heard_until() {
+    local event=$1 text=$2 limit=${3:-20} count=${4:-1} i
+    for ((i = 0; i < limit * 5; i++)); do
+        python3 - "$work/ssip.log" "$event" "$text" "$count" <<'PY' && return 0
+import sys
+log, event, want, count = sys.argv[1:]
+count = int(count)
+match = (lambda s: s.startswith(want[:-1])) if want.endswith("*") else (lambda s: s == want)
+texts, last = {}, None
+try:
+    lines = open(log, encoding="utf-8").read().splitlines()
+except FileNotFoundError:
+    sys.exit(1)
+for line in lines:
+    word, _, rest = line.partition(" ")
+    if word == "SPEAK":
+        last = rest
+    elif word == "MSG":
+        texts[rest.split()[0]] = last
+    elif word == event and match(texts.get(rest.split()[0], "")):
+        count -= 1
+        if count == 0:
+            sys.exit(0)
+sys.exit(1)
+PY
+        sleep 0.2
+    done
+    return 1
+}
+heard_whole() { heard_until END "$@"; }
+heard_begun() { heard_until BEGIN "$@"; }
+
+# quit_saying_once LINE WHAT (after terminal_lib.bash): ESC and RETURN end the game, which has
+# said LINE once, no more; the pane's whole history is left in $work/all.
+quit_saying_once() {
+    tm send-keys -t t Escape
+    wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
+    tm send-keys -t t Enter
+    expect_ended 1 "$2"
+    tm capture-pane -p -S - -t t >"$work/all"
+    local lines
+    lines=$(grep -cF -- "$1" "$work/all")
+    [ "$lines" = 1 ] || fail "$2: said $lines times: $1"
 }

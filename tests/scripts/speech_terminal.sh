@@ -9,18 +9,6 @@ fi
 source "$(dirname "$0")/speech_lib.bash"
 trap 'stop_standin; cleanup' EXIT
 
-# quit_saying_once LINE WHAT: ESC and RETURN end the game, which has said LINE once, no more.
-quit_saying_once() {
-    tm send-keys -t t Escape
-    wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
-    tm send-keys -t t Enter
-    expect_ended 1 "$2"
-    tm capture-pane -p -S - -t t >"$work/all"
-    local lines
-    lines=$(grep -cF -- "$1" "$work/all")
-    [ "$lines" = 1 ] || fail "$2: said $lines times: $1"
-}
-
 start_standin 20
 shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
@@ -87,4 +75,5 @@ tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/mute.sock" Enter
 run_q7 --speak
 wait_for "賭けますか" 30 || fail "the game did not come up with a mute speech service"
 quit_saying_once "q7: no speech service (it never answered)" "game beside a mute service"
+
 echo "PASS"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# q7 --speak in tmux against a stand-in voice that speaks in real time, more slowly than the game
+# writes, and cuts as the service does: a session with a burst of keys, HELP, a refused ESC, the
+# quit question answered no, a retry and the end. Every prompt, echo, refusal and result is said
+# in order and whole unless a key cut it, no number of the ball comes after its result, and at
+# the end what waited is said and then that the game has ended.
+source "$(dirname "$0")/terminal_lib.bash" "$@"
+if ! command -v python3 >/dev/null 2>&1; then
+    echo "SKIP: python3 is not installed"
+    exit 0
+fi
+source "$(dirname "$0")/speech_lib.bash"
+trap 'stop_standin; [ -n "${KEEP_LOG:-}" ] && cp "$work/ssip.log" "$KEEP_LOG"; cleanup' EXIT
+
+# A message lasts 400 ms and 80 ms a character: the ball's numbers come faster than that.
+start_standin 400 --ms-per-char 80
+shell 80 25
+tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
+run_q7 --speak
+
+heard_whole "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said whole"
+# A burst of keys: each echo is said, in order, none dropped.
+press 1 2 BSpace 5
+press Enter
+heard_whole "いくら賭けますか 持ち金は 1000円です" 20 || fail "the stake prompt was not said whole"
+press End
+heard_whole "パニック" 20 || fail "HELP's page was not said"
+press End
+heard_whole "オーケー" 20 || fail "the way back from HELP's page was not said"
+press Enter
+heard_whole "持ち金 1000円 15に 100円賭けてスタート" 20 || fail "the start line was not said whole"
+press Escape
+heard_whole "ここで終了はできません。やるっきゃない！" 20 || fail "the refusal was not said whole"
+press Space
+sleep 1
+press Space
+heard_whole "結果は *" 60 || fail "the result was not said whole"
+press Escape
+heard_whole "終了してもよろしいですか YES＝リターン NO＝スペース ？" 20 || fail "the quit question was not said"
+press Space
+press x
+heard_whole "なん番に賭けますか" 20 || fail "the retry's prompt was not said"
+press Escape
+# The player answers at once this time: RETURN cuts the question, and the end is said.
+heard_begun "終了してもよろしいですか YES＝リターン NO＝スペース ？" 20 2 || fail "the second quit question was not begun"
+press Enter
+expect_ended 1 "spoken session"
+heard_whole "ゲームを終了しました" 20 || fail "the end of the game was not said"
+
+said_in_order "ゾルヴェイン なん番に賭けますか" 1 2 5 "いくら賭けますか 持ち金は 1000円です" "パニック" \
+    "オーケー" 100 "持ち金 1000円 15に 100円賭けてスタート" "ここで終了はできません。やるっきゃない！" \
+    "結果は *" "終了してもよろしいですか YES＝リターン NO＝スペース ？" "なん番に賭けますか" \
+    "終了してもよろしいですか YES＝リターン NO＝スペース ？" "ゲームを終了しました"
+python3 - "$work/ssip.log" "$work/keys" <<'PY' || fail "the voice's log breaks a rule (above)"
+import re, sys
+said, begun, ended, cut = [], {}, {}, {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    word, _, rest = line.rstrip("\n").partition(" ")
+    if word == "SPEAK":
+        said.append([None, rest])
+    elif word == "MSG":
+        said[-1][0] = int(rest.split()[0])
+    elif word in ("BEGIN", "END", "CANCELLED"):
+        msg, at = rest.split()
+        {"BEGIN": begun, "END": ended, "CANCELLED": cut}[word][int(msg)] = float(at)
+keys = [float(l) for l in open(sys.argv[2])]
+bad = []
+result = next(i for i, (_, t) in enumerate(said) if t.startswith("結果は"))
+start = next(i for i, (_, t) in enumerate(said) if t.endswith("賭けてスタート"))
+numbers = [i for i in range(start + 1, result) if re.fullmatch(r"\d+", said[i][1])]
+if not numbers:
+    bad.append("no number of the slowing ball was sent")
+for i, (msg, text) in enumerate(said):
+    if i in numbers:
+        continue
+    if msg not in begun:
+        bad.append("never begun: " + text)
+    elif msg in cut and not any(begun[msg] - 1.0 <= k <= cut[msg] for k in keys):
+        bad.append("cut with no key pressed: " + text)
+    elif msg not in cut and msg not in ended:
+        bad.append("never ended: " + text)
+# Nothing of the ball after its result, up to the next round's prompt.
+for msg, text in said[result + 1:]:
+    if text == "なん番に賭けますか":
+        break
+    if re.fullmatch(r"\d+", text):
+        bad.append("a number after the result: " + text)
+if said[-1][1] != "ゲームを終了しました":
+    bad.append("the last thing said is not the end: " + said[-1][1])
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+echo "PASS"
