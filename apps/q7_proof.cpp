@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "apps/help_and_version.h"
 #include "apps/q7_proof_replay.h"
 #include "apps/standard_output.h"
 #include "goals/proof_check.h"
@@ -57,17 +58,25 @@ bool read_whole(const char* path, std::string& bytes, std::string& why) {
 
 } // namespace
 
+constexpr const char* USAGE =
+    "usage: q7-proof [--] FILE...\n"
+    "       q7-proof --replay RECORDING PROOF...\n"
+    "       q7-proof --help | --version\n"
+    "Says of each proof file whether it is genuine; exit status 0 when all are. With --replay,\n"
+    "whether playing the recording writes each of them. A proof file named --help, --version or\n"
+    "--replay is named after --.\n";
+
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(argc, argv, "q7-proof", USAGE, answered)) return answered;
     if (argc >= 2 && std::string(argv[1]) == "--replay") return replay_proofs(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: q7-proof FILE...\n"
-                   "       q7-proof --replay RECORDING PROOF...\n"
-                   "Says of each proof file whether it is genuine; exit status 0 when all are.\n",
-                   stderr);
+    const int first = argc >= 2 && std::string(argv[1]) == "--" ? 2 : 1;
+    if (argc <= first) {
+        std::fputs(USAGE, stderr);
         return 1;
     }
     bool all_genuine = true;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         std::string bytes, why;
         ProofReading reading;
         if (!read_whole(argv[i], bytes, why)) {

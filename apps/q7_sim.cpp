@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/help_and_version.h"
 #include "apps/option_reader.h"
 #include "apps/standard_output.h"
 #include "game/start.h"
@@ -247,6 +248,13 @@ int main(int argc, char** argv) {
 #ifndef __EMSCRIPTEN__
     install_end_handlers(nullptr);
 #endif
+    int answered = 0;
+    const std::string help =
+        usage() +
+        "       q7-sim --help | --version\n"
+        "Plays the game headless on a virtual clock, with keys from a script (FILE, or standard\n"
+        "input), and prints the screens it asks for; man q7-sim says more.\n";
+    if (answered_help_or_version(argc, argv, "q7-sim", help.c_str(), answered)) return answered;
     Options options;
     std::string error;
     if (!read_sim_options(argc, argv, options, error)) return bad_input(error);

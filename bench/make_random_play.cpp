@@ -7,9 +7,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "apps/help_and_version.h"
 #include "bench/random_play.h"
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(
+            argc, argv, "q7-random-play",
+            "usage: q7-random-play [--seed N] [--players N] [--rounds N] [--bold]\n"
+            "One game of random play as a q7-sim script, on standard output; the same options give "
+            "the\n"
+            "same script.\n",
+            answered))
+        return answered;
     RandomPlayOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/help_and_version.h"
 #include "base/state.h"
 #include "bench/random_play.h"
 #include "game/start.h"
@@ -149,6 +150,13 @@ double instructions_per_round(const Config& config, long rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(
+            argc, argv, "sim-bench",
+            "usage: sim-bench [--runs N] [--solo-rounds N] [--group-rounds N] [--no-valgrind]\n"
+            "What a round of the headless game costs, in rounds per CPU second and instructions.\n",
+            answered))
+        return answered;
     int runs = 10;
     long solo_rounds = 10'000, group_rounds = 3'000;
     bool use_valgrind = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/help_and_version.h"
 #include "hosts/sound/schedule.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"
@@ -344,6 +345,15 @@ void simulated(double hours, double ppm) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(
+            argc, argv, "sound-bench",
+            "usage: sound-bench [SECONDS]\n"
+            "Every kind of note the game sounds rendered and measured, the render cost, and the "
+            "latency\n"
+            "of a phrase, live through SDL's disk driver for SECONDS (20) and simulated.\n",
+            answered))
+        return answered;
     double seconds = argc > 1 ? std::atof(argv[1]) : 20;
     rendered_notes();
     render_cost();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/help_and_version.h"
 #include "bench/bench_ring.h"
 #include "bench/terminal_timing.h"
 #include "hosts/headless/headless.h"
@@ -74,6 +75,14 @@ void frame_bytes(int moves) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(argc, argv, "terminal-bench",
+                                 "usage: terminal-bench [MOVES] [RUNS]\n"
+                                 "What the terminal host costs: bytes per ball move and per "
+                                 "redraw, and its timing on a\n"
+                                 "pseudo-terminal.\n",
+                                 answered))
+        return answered;
     int moves = argc > 1 ? std::atoi(argv[1]) : 370;
     if (moves < 1) moves = 370;
     int runs = argc > 2 ? std::atoi(argv[2]) : 5;

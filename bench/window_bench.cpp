@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/help_and_version.h"
 #include "game/start.h"
 #include "hosts/pixels/pixels.h"
 #include "hosts/window/window_host.h"
@@ -116,6 +117,14 @@ double microseconds_per_call(int calls, F&& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(argc, argv, "window-bench",
+                                 "usage: window-bench [SECONDS_OF_FREE_RUN]\n"
+                                 "What the window host costs: the first frame, CPU while the ball "
+                                 "runs and at a prompt, and\n"
+                                 "the render cost.\n",
+                                 answered))
+        return answered;
     double started = wall_seconds();
     BenchWindow window;
     if (argc > 1) window.free_run_s = std::atof(argv[1]);

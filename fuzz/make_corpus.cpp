@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/help_and_version.h"
 #include "base/payout.h"
 #include "base/state.h"
 #include "fuzz/game_run.h"
@@ -131,6 +132,12 @@ Bytes solo_black_hole() {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(argc, argv, "q7-make-corpus",
+                                 "usage: q7-make-corpus DIR\n"
+                                 "Writes the fuzzer's seed corpus of scripted games into DIR.\n",
+                                 answered))
+        return answered;
     if (argc != 2) {
         std::fprintf(stderr, "usage: q7-make-corpus DIR\n");
         return 2;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/help_and_version.h"
 #include "fuzz/game_run.h"
 
 namespace {
@@ -66,6 +67,14 @@ std::vector<std::uint8_t> arguments_for(int players) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int answered = 0;
+    if (answered_help_or_version(argc, argv, "q7-soak",
+                                 "usage: q7-soak [--keys N] [--players 1..8] [--seed S]\n"
+                                 "Random keys through whole games on the headless host, every "
+                                 "invariant checked at every\n"
+                                 "key.\n",
+                                 answered))
+        return answered;
     long keys = 100000;
     int players = 1;
     unsigned seed = 7;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the documents say of things that change under them: the README's synopsis of q7-sim is
 # the one q7-sim prints itself, whatever options it has gained; the packages the README says
-# scripts/play installs are those of setup's list; the copyright file this build installs
+# scripts/play installs are those of setup's list, and those it says a system may skip are the
+# ones setup marks so; the copyright file this build installs
 # names the versions of the fonts it was built from, as this system has them; the links between
 # the README and the notes in docs/ lead somewhere.
 #
@@ -35,6 +36,15 @@ setup_play=$(sed -n '/^play=(/,/^)/p' "$source_dir/scripts/setup" | sed '1d;$d' 
 [ -n "$readme_play" ] || fail "the README names no packages after \"what playing needs: \""
 [ "$readme_play" = "$setup_play" ] || fail "the README's packages for playing are not scripts/setup's play list:
 $(diff <(echo "$readme_play") <(echo "$setup_play"))"
+
+# The packages the README says a system may skip are those setup marks so ("name?").
+readme_optional=$(sed -n '/the ones it may skip:/,/)/p' "$source_dir/README.md" | tr '\n' ' ' |
+    sed 's/.*the ones it may skip: \([^;)]*\).*/\1/' | grep -o '`[^`]*`' | tr -d '`' | LC_ALL=C sort)
+setup_optional=$(sed -n '/^suite=(/,/^)/p' "$source_dir/scripts/setup" | grep -o '"[^"]*?"' |
+    tr -d '"?' | LC_ALL=C sort)
+[ -n "$setup_optional" ] || fail "scripts/setup marks no package as one a system may skip"
+[ "$readme_optional" = "$setup_optional" ] || fail "the README's packages a system may skip are not setup's:
+$(diff <(echo "$readme_optional") <(echo "$setup_optional"))"
 
 # The copyright file as built: every placeholder filled, and where dpkg knows the fonts'
 # packages, their versions named (without epoch and Debian revision).

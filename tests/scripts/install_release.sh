@@ -114,7 +114,8 @@ for page in q7 q7-sim q7-proof; do
             fail "groff $page: $(cat "$work/$page.err")"
         [ ! -s "$work/$page.err" ] || fail "groff -T$device $page warns: $(cat "$work/$page.err")"
     done
-    sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES)
+    sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES BUGS
+        "SEE ALSO")
     [ "$page" = q7 ] && sections+=(KEYS)
     for section in "${sections[@]}"; do
         grep -qx "$section" "$work/$page.txt" || fail "$page(6) has no $section section"
@@ -125,8 +126,7 @@ options_of() { grep -oE -- '--[a-z][a-z-]*' | sort -u; }
 for option in $("$prefix/bin/q7" --help | options_of); do
     grep -qE -- "^ +$option( |$)" "$work/q7.txt" || fail "q7(6) does not describe $option"
 done
-for option in $("$prefix/bin/q7-sim" --no-such-option 2>&1 </dev/null | options_of); do
-    [ "$option" = --no-such-option ] && continue
+for option in $("$prefix/bin/q7-sim" --help | options_of); do
     grep -qE -- "^ +$option( |$)" "$work/q7-sim.txt" || fail "q7-sim(6) does not describe $option"
 done
 for option in $("$prefix/bin/q7-proof" 2>&1 </dev/null | options_of); do
