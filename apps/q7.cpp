@@ -17,6 +17,8 @@
 #include "apps/q7_options.h"
 #include "apps/standard_output.h"
 #include "game/start.h"
+#include "hosts/catalogue/catalogue.h"
+#include "hosts/catalogue/subtitles.h"
 #include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
 #include "hosts/live/scratch_folder.h"
@@ -85,6 +87,22 @@ struct ScratchFolder {
 
 // How long the start waits for the speech service: enough for the library to start it.
 constexpr int SPEECH_ANSWER_WAIT_MS = 3000;
+
+// The language beside the game's Japanese: --lang, or else Q7_LANG; one Q7_LANG names that no
+// catalogue holds is said, and the game plays in Japanese alone.
+const TextForm* chosen_form(const Q7Options& options) {
+    const TextForm* form = nullptr;
+    std::string why;
+    if (!options.lang.empty()) {
+        text_form_for_language(options.lang, form, why);
+        return form;
+    }
+    const char* value = std::getenv("Q7_LANG");
+    if (!value || !*value) return nullptr;
+    if (!text_form_for_language(value, form, why))
+        std::fprintf(stderr, "q7: Q7_LANG: %s: playing in Japanese alone\n", why.c_str());
+    return form;
+}
 
 void say_no_speech(const std::string& why) {
     std::fprintf(stderr, "q7: no speech service (%s): playing without speech\n", why.c_str());
@@ -182,6 +200,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Subtitles beside the screen, in the language asked for.
+    const TextForm* form = chosen_form(options);
+    std::optional<Subtitles> subtitles;
+    std::optional<SpeechSubscription> subtitled;
+    if (form) {
+        subtitles.emplace(*form);
+        subtitled.emplace(&*subtitles);
+        terminal.show_subtitles(&*subtitles);
+    }
+
     WindowOptions window_options;
     window_options.aspect = options.aspect;
     if (!(in_window ? window.open(window_options, error) : terminal.open(error))) {
@@ -238,6 +266,10 @@ int main(int argc, char** argv) {
             say_no_speech("it never answered");
         speaker.stop(SPEECH_FAREWELL);
     }
+    if (terminal.subtitles_had_no_room())
+        std::fputs("q7: the subtitles need a terminal of 26 rows or more (28 shows three)\n",
+                   stderr);
+    subtitled.reset();
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());

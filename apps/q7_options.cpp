@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "hosts/catalogue/catalogue.h"
 #include "platform/printable.h"
 #include "q7_version.h"
 
@@ -38,6 +39,13 @@ bool set_speed(Q7Options& o, const std::string& value, std::string& error) {
     return true;
 }
 
+bool set_lang(Q7Options& o, const std::string& value, std::string& error) {
+    const TextForm* form = nullptr;
+    if (!text_form_for_language(value, form, error)) return false;
+    o.lang = value;
+    return true;
+}
+
 } // namespace
 
 const Q7Option Q7_OPTIONS[] = {
@@ -47,6 +55,9 @@ const Q7Option Q7_OPTIONS[] = {
      &Q7Options::aspect},
     {"--speak", nullptr, "say what the game says through the desktop's speech service", nullptr,
      &Q7Options::speak},
+    {"--lang", "LANG",
+     "show (and with --speak, say) the game in LANG beside its Japanese: en; Q7_LANG too",
+     set_lang},
     {"--record", "FILE", "keep the game as a recording that q7-sim plays again exactly",
      set_record},
     {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},

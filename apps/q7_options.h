@@ -15,6 +15,7 @@ struct Q7Options {
     bool window = false;     // play in a window instead of the terminal
     bool aspect = false;     // stretch the window to the monitor's 4:3
     bool speak = false;      // say the utterances through the desktop's speech service
+    std::string lang;        // a language beside the game's own ("en"); empty: Q7_LANG's
     bool help = false;       // print the options and stop
     bool version = false;    // print the version and stop
     std::string record_path; // keep the game as a recording in this file

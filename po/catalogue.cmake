@@ -29,6 +29,7 @@ function(q7_catalogue_library ROOT)
         DEPENDS ${ROOT}/scripts/make_catalogue_table.py ${mo_files}
         COMMENT "Turning the catalogues into the programs' table")
     add_library(q7_catalogue STATIC ${ROOT}/hosts/catalogue/catalogue.cpp
-                ${ROOT}/hosts/catalogue/screen_key.cpp ${table})
+                ${ROOT}/hosts/catalogue/screen_key.cpp ${ROOT}/hosts/catalogue/subtitles.cpp
+                ${table})
     target_link_libraries(q7_catalogue PUBLIC q7_platform)
 endfunction()

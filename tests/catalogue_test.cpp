@@ -4,6 +4,8 @@
 #include <string>
 
 #include "hosts/catalogue/catalogue.h"
+#include "hosts/catalogue/subtitles.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -82,6 +84,43 @@ TEST(Catalogue, NamesItsFormsAndRefusesOthers) {
     EXPECT_EQ(form, nullptr);
     EXPECT_NE(why.find("ja, en"), std::string::npos) << why;
     EXPECT_FALSE(text_form_for_language("", form, why));
+}
+
+} // namespace
+
+namespace {
+
+Utterance heard(const char* utf8) {
+    return {0, utf8_to_sjis(utf8)};
+}
+
+TEST(Subtitles, KeepThePromptAndTheBallsLatestCell) {
+    Subtitles subtitles(english());
+    EXPECT_FALSE(subtitles.any());
+    subtitles.heard(heard("持ち金 1000円 7に 100円賭けてスタート"));
+    for (const char* cell : {"9", "10", "11"}) subtitles.heard(heard(cell));
+    EXPECT_EQ(subtitles.lines(80, 3),
+              (std::vector<std::string>{"You have 1,000 yen; 100 yen on 7, start", "11"}));
+    const auto before = subtitles.version();
+    subtitles.heard(heard("結果は 11 です。"));
+    EXPECT_NE(subtitles.version(), before);
+    EXPECT_EQ(subtitles.lines(80, 2), (std::vector<std::string>{"11", "The result is 11."}));
+    EXPECT_EQ(subtitles.lines(80, 1), (std::vector<std::string>{"The result is 11."}));
+}
+
+TEST(Subtitles, WrapAtBlanksWithinTheWidthNewestLast) {
+    Subtitles subtitles(english());
+    subtitles.heard(heard("終了してもよろしいですか YES＝リターン NO＝スペース ？"));
+    subtitles.heard(heard("太郎さん なん番に賭けますか"));
+    const std::vector<std::string> lines = subtitles.lines(24, 4);
+    // Each line as full as its width allows: 24 columns exactly.
+    EXPECT_EQ(lines, (std::vector<std::string>{"quit? YES = RETURN, NO =", "SPACE?",
+                                               "太郎 Which number do you", "bet on?"}));
+    for (const std::string& line : lines) EXPECT_LE(text_columns(line), 24) << line;
+    // A word longer than the line is cut where the line ends.
+    Subtitles names(english());
+    names.heard(heard("ＡＢＣＤＥＦＧＨさん"));
+    for (const std::string& line : names.lines(6, 4)) EXPECT_LE(text_columns(line), 6) << line;
 }
 
 } // namespace

@@ -339,10 +339,12 @@ void TerminalHost::draw() {
     }
     if (redraw_) shown_.known = false;
     redraw_ = false;
+    const bool fresh = !shown_.known;
     render_frame(shown_, console(), news_, frame_);
     news_.clear();
     // A frame the terminal took only part of leaves its screen unknown: the next is whole.
     if (!frame_.empty() && !write_frame()) redraw_ = true;
+    if (subtitles_) draw_subtitles(fresh);
 }
 
 // A signal that cuts the frame short gives the terminal back with what the frame opened closed.

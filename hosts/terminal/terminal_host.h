@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/catalogue/subtitles.h"
 #include "hosts/live/native_host.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/key_decoder.h"
@@ -45,6 +46,11 @@ class TerminalHost : public NativeHost {
     // The terminal as it was before `open`. Safe to call twice.
     void close();
 
+    // Subtitles in the rows below the PC's screen, where the terminal has them; null: none.
+    void show_subtitles(const Subtitles* subtitles) { subtitles_ = subtitles; }
+    // Whether subtitles were asked for and the terminal had no row for them.
+    bool subtitles_had_no_room() const { return subtitles_no_room_; }
+
     void beeper_changed(const BeeperEvent& event) override;
     void announced(const Announcement& news) override;
 
@@ -64,6 +70,7 @@ class TerminalHost : public NativeHost {
     void take_signals();
     void check_size();
     void draw();
+    void draw_subtitles(bool fresh);
     bool write_frame();
     bool write_text(std::string_view utf8);
     void sleep_until(std::int64_t deadline_ms);
@@ -88,4 +95,7 @@ class TerminalHost : public NativeHost {
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;
+    const Subtitles* subtitles_ = nullptr;
+    std::uint64_t subtitles_drawn_ = 0;
+    bool subtitles_no_room_ = false;
 };
