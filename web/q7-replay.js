@@ -50,7 +50,9 @@ function replayEnded(error) {
   again.type = 'button';
   again.textContent = 'play a game';
   again.addEventListener('click', () => { location.href = '?'; });
-  showNotice([error ? 'The replay of ' + replaying.name + ' stopped: ' + error + '. '
+  // The game read the recording from the page's own copy: its messages name the file picked.
+  const why = error ? String(error).split(REPLAY_PATH).join(replaying.name) : '';
+  showNotice([error ? 'The replay of ' + replaying.name + ' stopped: ' + why + '. '
                     : 'The replay of ' + replaying.name + ' has ended. ', again], true);
   window.q7.status = error ? 'replay refused' : 'replayed';
 }

@@ -572,7 +572,7 @@ def check_replay(browser, base):
         return
     path, last_rows = SAVED_RECORDINGS[-1]
 
-    def replay(speed):
+    def replay(speed, started="window.q7.firstFrameMs() !== null"):
         if not open_page(browser, base):
             return False
         browser.evaluate("document.getElementById('replay-speed').value = '%d'" % speed)
@@ -580,8 +580,7 @@ def check_replay(browser, base):
         node = browser.call("DOM.querySelector", session=True,
                             nodeId=document["root"]["nodeId"], selector="#replay-file")
         browser.call("DOM.setFileInputFiles", session=True, nodeId=node["nodeId"], files=[path])
-        if not browser.wait_for("location.search === '?replay' && window.q7 &&"
-                                " window.q7.firstFrameMs() !== null", 20):
+        if not browser.wait_for("location.search === '?replay' && window.q7 && " + started, 20):
             fail("replay: the page did not start the replay")
             return False
         return True
@@ -605,6 +604,21 @@ def check_replay(browser, base):
                     break
             if browser.evaluate(proofs) != kept_before:
                 fail("replay: the replay's files were kept as the player's proofs")
+    # A recording damaged on its fourth line: refused, and the notice names the file picked,
+    # not the page's own copy of it.
+    damaged = os.path.join(os.path.dirname(path), "damaged.q7rec")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    with open(damaged, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines[:3] + ["key PLONK"] + lines[3:]))
+    path_kept, path = path, damaged
+    if replay(8, started="window.q7.status !== null"):
+        said = browser.evaluate("document.getElementById('notice-text').textContent")
+        if (browser.evaluate("window.q7.status") != "replay refused"
+                or "damaged.q7rec: script line 4: unknown key: key PLONK" not in said
+                or "/replays/" in said):
+            fail("replay: a damaged recording is told as %r" % said)
+    path = path_kept
     # At the game's own pace the title alone lasts seconds: a key a second in ends it.
     if replay(1):
         time.sleep(1)
