@@ -45,8 +45,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 pids+=($!)
 
 # speech-dispatcher with espeak-ng, its sound through ALSA's file plugin into a file.
-start_speech_dispatcher 300
-for _ in $(seq 50); do [ -S "$work/sd.sock" ] && break; sleep 0.1; done
+start_speech_dispatcher 300 || { echo "speech-dispatcher did not start: $(tail -5 "$work/sd.out")"; exit 1; }
 export SPEECHD_ADDRESS=unix_socket:$work/sd.sock
 
 # Orca writes its debug log through a buffer; a line a write, so that nothing is lost when it

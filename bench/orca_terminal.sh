@@ -57,8 +57,13 @@ sed -i 's/^#\? *AudioOutputMethod .*/AudioOutputMethod "libao"/' "$work/conf/spe
 echo "default_driver=null" >"$HOME/.libao"
 speech-dispatcher --communication-method unix_socket --socket-path "$work/sd.sock" \
     -C "$work/conf" -L "$work/log" --pid-file "$work/sd.pid" -t 300 -l 1 >"$work/sd.out" 2>&1 &
+# The socket's file is there from the bind, a moment before the service listens: it is taken
+# once a connection is.
 for _ in $(seq 100); do
-    [ -S "$work/sd.sock" ] && break
+    python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(2)
+s.connect(sys.argv[1])' "$work/sd.sock" 2>/dev/null && break
     sleep 0.1
 done
 [ -S "$work/sd.sock" ] || die "speech-dispatcher did not start"

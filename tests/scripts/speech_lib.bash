@@ -49,11 +49,37 @@ for want in sys.argv[2:]:
 PY
 }
 
+# socket_answers PATH: true when a client's connection to the Unix socket at PATH is taken. The
+# socket's file is there from the server's bind, a moment before it listens.
+socket_answers() {
+    python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(2)
+s.connect(sys.argv[1])' "$1" 2>/dev/null
+}
+
 # start_speech_dispatcher IDLE_SECONDS: a private speech-dispatcher on $work/sd.sock (its pid in
 # $work/sd.pid, its logs in $work/log and $work/sd.out) that ends after IDLE_SECONDS without a
 # client. Its settings are a copy of the system's in $work/conf, its sound going through ALSA's
-# file plugin into $work/sound.raw (the plugin's settings in $work/home/.asoundrc).
+# file plugin into $work/sound.raw (the plugin's settings in $work/home/.asoundrc). True once
+# it takes a connection; one that does not within 10 s is stopped and a fresh one started, up
+# to three times.
 start_speech_dispatcher() {
+    local attempt
+    for attempt in 1 2 3; do
+        start_speech_dispatcher_once "$1"
+        for _ in $(seq 100); do
+            socket_answers "$work/sd.sock" && return 0
+            sleep 0.1
+        done
+        [ -s "$work/sd.pid" ] && kill "$(cat "$work/sd.pid")" 2>/dev/null
+        rm -f "$work/sd.pid" "$work/sd.sock"
+    done
+    return 1
+}
+
+start_speech_dispatcher_once() {
+    rm -rf "$work/conf"
     cp -r /etc/speech-dispatcher "$work/conf"
     sed -i 's/^#\? *AudioOutputMethod .*/AudioOutputMethod "alsa"/' "$work/conf/speechd.conf"
     mkdir -p "$work/home" "$work/log"

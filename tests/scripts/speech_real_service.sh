@@ -15,16 +15,11 @@ if [ ! -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || [ ! -d /etc/speec
     exit 0
 fi
 
-start_speech_dispatcher 60
 stop_service() {
     [ -s "$work/sd.pid" ] && kill "$(cat "$work/sd.pid")" 2>/dev/null
 }
 trap 'stop_service; cleanup' EXIT
-for _ in $(seq 100); do
-    [ -S "$work/sd.sock" ] && break
-    sleep 0.1
-done
-[ -S "$work/sd.sock" ] || fail "speech-dispatcher did not start: $(tail -5 "$work/sd.out")"
+start_speech_dispatcher 60 || fail "speech-dispatcher did not start: $(tail -5 "$work/sd.out")"
 
 sound_bytes() { stat -c %s "$work/sound.raw" 2>/dev/null || echo 0; }
 # grows_past BYTES SECONDS: polls until the sound file holds more than BYTES.

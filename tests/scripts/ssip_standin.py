@@ -220,13 +220,17 @@ def serve(conn):
 
 
 def main():
-    try:
-        os.unlink(args.path)
-    except FileNotFoundError:
-        pass
+    # Made under another name and put in place once it listens: whoever waits for the path
+    # finds a service that takes the connection, never a socket not yet listening.
+    for path in (args.path, args.path + ".new"):
+        try:
+            os.unlink(path)
+        except FileNotFoundError:
+            pass
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    server.bind(args.path)
+    server.bind(args.path + ".new")
     server.listen(4)
+    os.rename(args.path + ".new", args.path)
     server.settimeout(1.0)
     deadline = time.monotonic() + 600
     while time.monotonic() < deadline:

@@ -59,11 +59,20 @@ shell() {
     tm kill-server >/dev/null 2>&1
     servers=$((${servers:-0} + 1))
     socket=q7-test-$$-$servers
-    tm -f /dev/null new-session -d -s t -x "$1" -y "$2" \
-        "env PS1='$ ' bash --norc --noprofile" ||
-        fail "cannot start tmux"
-    tm set-option -g status off >/dev/null
-    wait_for '$' 10 || fail "no shell prompt"
+    # A server that gives no prompt (a loaded machine, a server that failed to start) is
+    # replaced by a fresh one, twice at most.
+    local attempt
+    for attempt in 1 2 3; do
+        if tm -f /dev/null new-session -d -s t -x "$1" -y "$2" \
+            "env PS1='$ ' bash --norc --noprofile"; then
+            tm set-option -g status off >/dev/null
+            wait_for '$' 20 && return 0
+        fi
+        tm kill-server >/dev/null 2>&1
+        servers=$((servers + 1))
+        socket=q7-test-$$-$servers
+    done
+    fail "tmux gave no shell prompt in 3 tries"
 }
 
 # run_q7 ARGS...: starts q7 from the shell, keeping its pid, its exit status and the terminal

@@ -67,6 +67,33 @@ class Browser:
     """One headless browser with one page; close() ends it and removes its profile."""
 
     def __init__(self, width=1280, height=900):
+        # A browser that does not answer at its start (on a loaded machine) is replaced by a
+        # fresh one, twice at most; a failure past the start is the test's own.
+        for _ in range(3):
+            try:
+                self._start(width, height)
+                return
+            except (ProtocolError, OSError) as e:
+                failure = e
+                self._abandon()
+        raise ProtocolError("set-up: Chromium did not start in 3 tries: %s" % failure)
+
+    def _abandon(self):
+        process = getattr(self, "process", None)
+        if process and process.poll() is None:
+            process.kill()
+            process.wait()
+        for fd in (getattr(self, "_to_browser", None), getattr(self, "_from_browser", None)):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def _start(self, width, height):
+        self.process = None
+        self._to_browser = self._from_browser = None
         self.profile = tempfile.mkdtemp(prefix="q7-chromium-")
         args = [find_chromium(), "--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",

@@ -56,6 +56,30 @@ class Firefox:
     """One headless Firefox with one page; close() ends it and removes its profile."""
 
     def __init__(self, width=1280, height=900, prefs=None):
+        # A Firefox that does not answer at its start (on a loaded machine) is replaced by a
+        # fresh one, twice at most; a failure past the start is the test's own.
+        for _ in range(3):
+            try:
+                self._start(width, height, prefs)
+                return
+            except (ProtocolError, OSError) as e:
+                failure = e
+                self._abandon()
+        raise ProtocolError("set-up: Firefox did not start in 3 tries: %s" % failure)
+
+    def _abandon(self):
+        sock = getattr(self, "sock", None)
+        if sock:
+            sock.close()
+        process = getattr(self, "process", None)
+        if process and process.poll() is None:
+            process.kill()
+            process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def _start(self, width, height, prefs):
+        self.sock = None
+        self.process = None
         self.profile = tempfile.mkdtemp(prefix="q7-firefox-")
         with open(os.path.join(self.profile, "user.js"), "w") as f:
             for name, value in {**PREFS, **(prefs or {})}.items():
@@ -88,11 +112,16 @@ class Firefox:
         return None
 
     def _connect(self, seconds):
+        # The port is taken once two looks a moment apart agree: a file read while Firefox
+        # writes it can hold the first digits of the number alone, the port of another server.
         deadline = time.monotonic() + seconds
+        last = None
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise ProtocolError("Firefox ended at start with %d" % self.process.returncode)
-            port = self._port()
+            now = self._port()
+            port = now if now and now == last else None
+            last = now
             if port:
                 try:
                     return socket.create_connection(("127.0.0.1", port), timeout=5)
