@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,41 +48,11 @@ bool have_display() {
 // A replay writes the proofs the game wrote into a folder of its own, so that a proof of the
 // player's own in the current folder is never overwritten. The folder goes at the end, and at
 // an end by a signal too (hosts/live/scratch_folder.h).
-struct ScratchFolder {
-    std::filesystem::path before;
-    bool made = false;
-    bool open(std::string& error) {
-        error = "cannot make a folder for the replay's proof files";
-        std::error_code code;
-        before = std::filesystem::current_path(code);
-        if (code) return false;
-        std::filesystem::path folder = std::filesystem::temp_directory_path(code);
-        if (!code) folder = std::filesystem::absolute(folder, code);
-        std::string name = (folder / "q7-replay-XXXXXX").string();
-        if (code || !mkdtemp(name.data())) return false;
-        made = true;
-        if (!keep_scratch_folder(name.c_str())) {
-            rmdir(name.c_str());
-            made = false;
-            return false;
-        }
-        std::filesystem::current_path(name, code);
-        if (code) return false;
-        error.clear();
-        return true;
-    }
-    ~ScratchFolder() { remove(); }
-    void remove() {
-        if (!made) return;
-        made = false;
-        std::error_code ignored;
-        std::filesystem::current_path(before, ignored);
-        // Held meanwhile: an end signal now finds the folder whole or gone, never half.
-        const sigset_t signals_before = hold_end_signals();
-        remove_scratch_folder();
-        release_end_signals(signals_before);
-    }
-};
+bool enter_scratch_folder(ScratchFolder& scratch, std::string& error) {
+    if (scratch.make("q7-replay") && scratch.enter()) return true;
+    error = "cannot make a folder for the replay's proof files";
+    return false;
+}
 
 // How long the start waits for the speech service: enough for the library to start it.
 constexpr int SPEECH_ANSWER_WAIT_MS = 3000;
@@ -139,8 +108,10 @@ int main(int argc, char** argv) {
         return STATUS_CANNOT_START;
     }
     // Held from here until the host's handlers are in: an end signal meanwhile waits for them,
-    // and finds the replay's folder made and known, or not made at all.
-    const sigset_t signals_at_start = hold_end_signals();
+    // and finds the replay's folder made and known, or not made at all. A start that fails before
+    // then ends with them still held: what waits (a SIGXFSZ of the recording's own write) is no
+    // end by the signal's default.
+    HeldSignals held_at_start(held_end_signals(), HeldSignals::ONLY_WHEN_RELEASED);
     pc_reset();
     TerminalHost terminal;
     WindowHost window;
@@ -153,7 +124,7 @@ int main(int argc, char** argv) {
     if (!options.replay_path.empty()) {
         replay.emplace(live, 0, options.speed);
         if (!recording_file.open(options.replay_path, ScriptFile::RECORDING, error) ||
-            !scratch.open(error)) {
+            !enter_scratch_folder(scratch, error)) {
             std::fprintf(stderr, "q7: %s\n", error.c_str());
             return STATUS_CANNOT_START;
         }
@@ -217,7 +188,7 @@ int main(int argc, char** argv) {
         recorder_close(recorder);
         return STATUS_CANNOT_START;
     }
-    release_end_signals(signals_at_start);
+    held_at_start.release();
     std::optional<RecordingHost> recording;
     if (replay) {
         replay->begin();

@@ -87,7 +87,10 @@ struct FolderWatch {
 class WatchingHost : public HeadlessHost {
   public:
     explicit WatchingHost(FolderWatch& watch) : HeadlessHost(0), watch_(watch) {}
-    void file_write_ends() override { watch_.look(now_ms()); }
+    void file_write_ends() override {
+        HeadlessHost::file_write_ends();
+        watch_.look(now_ms());
+    }
 
   private:
     FolderWatch& watch_;
@@ -149,37 +152,30 @@ int replay_proofs(int argc, char** argv) {
     // The game writes its proofs into a folder of its own, so none of the player's is touched.
     // It goes however the program ends: an end signal meanwhile removes it from its handler,
     // and a proof past the size limit (ulimit -f) fails as on a full disk.
-    std::error_code code;
-    const std::filesystem::path before = std::filesystem::current_path(code);
-    std::filesystem::path temporary = std::filesystem::temp_directory_path(code);
-    if (!code) temporary = std::filesystem::absolute(temporary, code);
-    std::string folder = (temporary / "q7-proof-XXXXXX").string();
-    const sigset_t signals_before = hold_end_signals();
-    if (code || !mkdtemp(folder.data()) || !keep_scratch_folder(folder.c_str())) {
-        if (!code) rmdir(folder.c_str());
-        release_end_signals(signals_before);
-        std::fputs("q7-proof: cannot make a folder to replay in\n", stderr);
-        return STATUS_BAD_RECORDING;
-    }
-    install_end_handlers(nullptr);
-    release_end_signals(signals_before);
-    watch.folder = folder;
-    std::filesystem::current_path(folder, code);
     bool replayed = false;
-    if (!code) {
-        std::vector<std::string> arguments;
-        for (const std::string& argument : setup.args) arguments.push_back(utf8_to_sjis(argument));
-        run_headless(host, [&arguments] { program_start(arguments); });
-        set_host(nullptr);
-        watch.look(host.now_ms());
-        replayed = true;
+    {
+        HeldSignals held;
+        ScratchFolder scratch;
+        if (!scratch.make("q7-proof")) {
+            std::fputs("q7-proof: cannot make a folder to replay in\n", stderr);
+            return STATUS_BAD_RECORDING;
+        }
+        install_end_handlers(nullptr);
+        held.release();
+        watch.folder = scratch.path();
+        if (scratch.enter()) {
+            std::vector<std::string> arguments;
+            for (const std::string& argument : setup.args)
+                arguments.push_back(utf8_to_sjis(argument));
+            run_headless(host, [&arguments] { program_start(arguments); });
+            set_host(nullptr);
+            watch.look(host.now_ms());
+            replayed = true;
+        }
+        // While the handlers are still in, so that an end signal now removes it too.
+        scratch.remove();
+        remove_end_handlers();
     }
-    std::filesystem::current_path(before, code);
-    const sigset_t held = hold_end_signals();
-    remove_scratch_folder();
-    std::filesystem::remove_all(folder, code);
-    remove_end_handlers();
-    release_end_signals(held);
     if (!replayed) {
         std::fputs("q7-proof: cannot replay in a folder of its own\n", stderr);
         return STATUS_BAD_RECORDING;

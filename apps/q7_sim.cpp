@@ -328,11 +328,11 @@ int main(int argc, char** argv) {
     if (!recorder.error.empty()) return bad_input(recorder.error, false);
     // Held while a file is written through its temporary one, as the game's own files are.
     std::string why;
-    const sigset_t signals_before = hold_end_signals();
+    HeldSignals held;
     const bool wav_written =
         options.wav_path.empty() ||
         write_wav_file(options.wav_path.c_str(), host.sound, end_ms, 48000, &why);
-    release_end_signals(signals_before);
+    held.release();
     if (!wav_written)
         return bad_input("cannot write the WAV file " + printable(options.wav_path) + ": " + why,
                          false);
@@ -341,9 +341,9 @@ int main(int argc, char** argv) {
     if (!options.apng_path.empty()) {
         host.take_frame(); // the screen as the run left it
         const std::string animation = host.animation.finish(end_ms);
-        const sigset_t held = hold_end_signals();
+        HeldSignals held_for_animation;
         const bool written = write_path_whole(options.apng_path, animation, why);
-        release_end_signals(held);
+        held_for_animation.release();
         if (!written)
             return bad_input(
                 "cannot write the animation " + printable(options.apng_path) + ": " + why, false);

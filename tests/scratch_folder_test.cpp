@@ -4,8 +4,11 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "hosts/live/scratch_folder.h"
@@ -24,6 +27,21 @@ struct Root {
     ~Root() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
+    }
+};
+
+// TMPDIR names `folder` while it lives; what it named before comes back after.
+struct TemporaryFolderIs {
+    std::optional<std::string> before;
+    explicit TemporaryFolderIs(const fs::path& folder) {
+        if (const char* now = std::getenv("TMPDIR")) before = now;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderIs() {
+        if (before)
+            setenv("TMPDIR", before->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
     }
 };
 
@@ -101,6 +119,52 @@ TEST(ScratchFolder, KeptOnlyWhenNamedFromTheRootAndAFolder) {
         EXPECT_FALSE(keep_scratch_folder(path.c_str()));
     }
     EXPECT_TRUE(fs::exists(root.path / "file"));
+}
+
+// The type every program's scratch folder is: worked in while it lives, gone with all that is
+// in it, the current folder given back, at its end or when an exception passes through.
+TEST(ScratchFolder, TheFolderGoesAndTheCurrentFolderComesBack) {
+    Root root;
+    const fs::path before = fs::current_path();
+    std::string made;
+    try {
+        TemporaryFolderIs temporary(root.path);
+        ScratchFolder scratch;
+        ASSERT_TRUE(scratch.make("q7-test"));
+        made = scratch.path();
+        EXPECT_EQ(fs::path(made).parent_path(), root.path);
+        EXPECT_TRUE(fs::path(made).filename().string().starts_with("q7-test-"));
+        ASSERT_TRUE(scratch.enter());
+        EXPECT_EQ(fs::current_path(), fs::path(made));
+        write_text("8m_clear.txt");
+        fs::create_directory("inner");
+        write_text("inner/file");
+        throw std::runtime_error("the game ends by an exception");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_FALSE(made.empty());
+    EXPECT_FALSE(fs::exists(made));
+    // Gone at `remove`, and once only: the end of the object after it does nothing.
+    TemporaryFolderIs temporary(root.path);
+    ScratchFolder scratch;
+    ASSERT_TRUE(scratch.make("q7-test"));
+    made = scratch.path();
+    scratch.remove();
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(scratch.path().empty());
+    scratch.remove();
+}
+
+TEST(ScratchFolder, NotMadeWhereThereIsNoTemporaryFolder) {
+    Root root;
+    {
+        TemporaryFolderIs temporary(root.path / "missing");
+        ScratchFolder scratch;
+        EXPECT_FALSE(scratch.make("q7-test"));
+        EXPECT_TRUE(scratch.path().empty());
+    }
+    EXPECT_TRUE(fs::is_empty(root.path));
 }
 
 } // namespace

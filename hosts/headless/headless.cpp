@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/live/end_signals.h"
 #include "platform/pc.h"
 
 HeadlessHost::HeadlessHost(std::time_t calendar_start) : calendar_start_(calendar_start) {
@@ -50,19 +49,12 @@ std::time_t HeadlessHost::calendar_now() {
     return calendar_start_ + static_cast<std::time_t>(now_ / 1000);
 }
 
-namespace {
-
-// The signal mask to go back to when a file write ends.
-sigset_t signals_before_write;
-
-} // namespace
-
 void HeadlessHost::file_write_begins() {
-    signals_before_write = hold_end_signals();
+    writing_.emplace();
 }
 
 void HeadlessHost::file_write_ends() {
-    release_end_signals(signals_before_write);
+    writing_.reset();
 }
 
 std::int64_t HeadlessHost::next_key_due() const {

@@ -7,10 +7,12 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hosts/live/end_signals.h"
 #include "platform/host.h"
 #include "platform/speech.h"
 
@@ -97,6 +99,7 @@ class HeadlessHost : public Host {
     bool keep_records_ = true;
     SpeechRecord speech_;
     std::time_t calendar_start_;
+    std::optional<HeldSignals> writing_;
 };
 
 // Local calendar time from "YYYY-MM-DD HH:MM:SS"; false when the text is not such a time.

@@ -11,7 +11,6 @@ volatile GiveBack give_back_now = nullptr;
 // the game's thread holds the end signals meanwhile, and one sent to another thread waits here.
 volatile sig_atomic_t writing_file = 0;
 volatile sig_atomic_t end_waiting = 0;
-sigset_t signals_before_write;
 
 void on_end_signal(int sig) {
     if (writing_file) {
@@ -70,13 +69,11 @@ void remove_end_handlers() {
     give_back_now = nullptr;
 }
 
-void end_signals_wait_for_write() {
-    signals_before_write = hold_end_signals();
+HeldForWrite::HeldForWrite() {
     writing_file = 1;
 }
 
-void end_signals_after_write() {
+HeldForWrite::~HeldForWrite() {
     writing_file = 0;
     if (end_waiting) end_now(end_waiting);
-    release_end_signals(signals_before_write);
 }

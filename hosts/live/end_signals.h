@@ -7,7 +7,7 @@
 // file is whole, so that the folder keeps the old file or the whole new one, never the
 // temporary one.
 //
-// The program holds them from its first moment (`hold_end_signals`, before any scratch folder
+// The program holds them from its first moment (`HeldSignals`, before any scratch folder
 // or file exists) until its host's handlers are in. Threads started meanwhile (SDL's, the
 // sound device's) keep them held for good, so that every end comes to the game's own thread.
 #pragma once
@@ -36,18 +36,34 @@ inline sigset_t held_end_signals() {
     return set;
 }
 
-// Holds the end signals in this thread (and in the threads it starts from now on); returns
-// the signal mask to go back to.
-inline sigset_t hold_end_signals() {
-    const sigset_t held = held_end_signals();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &held, &before);
-    return before;
-}
+// Holds a set of signals in this thread while it lives (and in the threads started meanwhile,
+// for good): by default the end signals. The mask before comes back when it goes, or at
+// `release`; a hold made ONLY_WHEN_RELEASED outlives its scope: a program that ends before the
+// handlers its hold waits for are in ends with what waits still held, never by its default.
+class HeldSignals {
+  public:
+    enum Ends { AT_SCOPE_END, ONLY_WHEN_RELEASED };
+    explicit HeldSignals(const sigset_t& set = held_end_signals(), Ends ends = AT_SCOPE_END)
+        : ends_(ends) {
+        pthread_sigmask(SIG_BLOCK, &set, &before_);
+    }
+    ~HeldSignals() {
+        if (ends_ == AT_SCOPE_END) release();
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
 
-inline void release_end_signals(const sigset_t& before) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
+    void release() {
+        if (!held_) return;
+        held_ = false;
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+
+  private:
+    sigset_t before_;
+    Ends ends_;
+    bool held_ = true;
+};
 
 // What a host gives back before the program ends; async-signal-safe.
 using GiveBack = void (*)();
@@ -59,9 +75,18 @@ void install_end_handlers(GiveBack give_back);
 // The defaults again (those ignored at the start stay ignored).
 void remove_end_handlers();
 
-// Around a file's write: an end signal meanwhile takes effect as soon as the write is done.
-void end_signals_wait_for_write();
-void end_signals_after_write();
+// Around a file's write, while it lives: the end signals held in this thread, and one that
+// another thread takes meanwhile noted, so that either takes effect as soon as the file is done.
+class HeldForWrite {
+  public:
+    HeldForWrite();
+    ~HeldForWrite();
+    HeldForWrite(const HeldForWrite&) = delete;
+    HeldForWrite& operator=(const HeldForWrite&) = delete;
+
+  private:
+    HeldSignals held_;
+};
 
 // The end, from a handler or from the game's own thread (a terminal that hung up): the host's
 // give-back, the scratch folder, the status of an end by `sig`. Async-signal-safe.

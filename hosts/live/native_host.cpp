@@ -21,9 +21,9 @@ std::int64_t NativeHost::ns_until(std::int64_t deadline_ms) const {
 }
 
 void NativeHost::file_write_begins() {
-    end_signals_wait_for_write();
+    writing_.emplace();
 }
 
 void NativeHost::file_write_ends() {
-    end_signals_after_write();
+    writing_.reset();
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "hosts/live/end_signals.h"
 #include "hosts/live/live_host.h"
 
 class NativeHost : public LiveHost {
@@ -22,4 +24,5 @@ class NativeHost : public LiveHost {
     std::int64_t ns_until(std::int64_t deadline_ms) const;
 
     std::int64_t start_ns_; // the steady clock at the host's time 0
+    std::optional<HeldForWrite> writing_;
 };

@@ -53,13 +53,13 @@ bool recorder_open(Recorder& recorder, const std::string& path, std::time_t cloc
     }
     // Begun in a temporary file beside it and put in place once its first lines are on the
     // disk; an end signal meanwhile waits, so that no temporary file is left.
-    const sigset_t signals_before = hold_end_signals();
     WholeFile file;
-    // No buffer of ours: every write reaches the file at once, and a crash loses nothing.
-    if (file.open(path) && file.write(header)) recorder.fd = file.commit_open();
-    const bool ok = recorder.fd >= 0;
-    release_end_signals(signals_before);
-    if (!ok) {
+    {
+        HeldSignals held;
+        // No buffer of ours: every write reaches the file at once, and a crash loses nothing.
+        if (file.open(path) && file.write(header)) recorder.fd = file.commit_open();
+    }
+    if (recorder.fd < 0) {
         recorder.error = "cannot make the recording " + printable(path) + ": " + file.error();
         return false;
     }

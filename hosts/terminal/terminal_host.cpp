@@ -120,10 +120,9 @@ bool TerminalHost::open(std::string& error) {
     // From raw keys until the handlers are in, the signals they handle wait, so that none
     // finds the terminal raw with no one to set it back. Threads started meanwhile (the sound
     // device's, SDL's) keep them blocked for good: every signal comes to this thread.
-    sigset_t handled = terminal_handled_signals(), before;
-    pthread_sigmask(SIG_BLOCK, &handled, &before);
+    HeldSignals held(terminal_handled_signals());
     if (!set_raw_keys(error)) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        held.release();
         for (int& fd : wake_pipe) {
             ::close(fd);
             fd = -1;
@@ -142,7 +141,7 @@ bool TerminalHost::open(std::string& error) {
         take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
     else
         take_terminal();
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    held.release();
     open_ = true;
     probe_width();
     check_size();

@@ -50,10 +50,8 @@ bool WindowHost::open(const WindowOptions& options, std::string& error) {
     // SDL starts threads of its own (video, desktop bus, sound): started with the end signals
     // held, they keep them held for good, so that every end comes to this thread and finds a
     // file's write held off by `file_write_begins`, which holds them in this thread alone.
-    const sigset_t before = hold_end_signals();
-    const bool opened = open_held(options, error);
-    release_end_signals(before);
-    return opened;
+    HeldSignals held;
+    return open_held(options, error);
 }
 
 bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
