@@ -151,8 +151,7 @@ const q7Speech = (() => {
       setSpeak(speakBox.checked);
       remember(on);
       // The keys go back to the game, as after the page's other buttons.
-      const keys = document.getElementById('keys');
-      if (keys) keys.focus();
+      q7Keys.field.focus();
     });
     // What waited for the first key is said at it.
     for (const kind of ['keydown', 'pointerdown']) {

@@ -136,14 +136,14 @@ def check_solo_round(browser, base):
     if not pushed or pushed["loud"] == 0:
         fail("the spin sounded nothing through the audio output: %s" % json.dumps(pushed))
     # The line follows the output's real state, and changes with it.
-    line = "soundLine.textContent"
-    if browser.evaluate("sound.context.state") == "running" and browser.evaluate(line) != "Sound on.":
+    line = "document.getElementById('sound').textContent"
+    if browser.evaluate("q7Sound.output.context.state") == "running" and browser.evaluate(line) != "Sound on.":
         fail("the output runs, the sound line says %r" % browser.evaluate(line))
-    browser.evaluate("sound.resting = false, sound.context.suspend()")
-    if not browser.wait_for("soundLine.textContent !== 'Sound on.'", 5):
+    browser.evaluate("q7Sound.output.resting = false, q7Sound.output.context.suspend()")
+    if not browser.wait_for(line + " !== 'Sound on.'", 5):
         fail("the output was suspended, the sound line still says %r" % browser.evaluate(line))
-    browser.evaluate("sound.context.resume()")
-    if not browser.wait_for("soundLine.textContent === 'Sound on.'", 5):
+    browser.evaluate("q7Sound.output.context.resume()")
+    if not browser.wait_for(line + " === 'Sound on.'", 5):
         fail("the output runs again, the sound line says %r" % browser.evaluate(line))
 
 
@@ -225,7 +225,7 @@ def check_resize_while_loading(browser, page_dir):
     seen = len(browser.console)
     try:
         browser.open(base)
-        if not browser.wait_for("typeof layout === 'function'", 30):
+        if not browser.wait_for("typeof q7Layout === 'object'", 30):
             fail("resized while loading: the page's layout script never ran")
             return
         browser.call("Emulation.setDeviceMetricsOverride", session=True, width=1000, height=700,
