@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +36,7 @@
 #include "hosts/headless/screen_dump.h"
 #include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
+#include "hosts/live/unfinished_files.h"
 #include "hosts/pictures/png.h"
 #include "hosts/pixels/pixels.h"
 #include "hosts/record/recorder.h"
@@ -68,9 +68,9 @@ struct Options {
     std::vector<std::string> game_arguments; // as given, in UTF-8
 };
 
-// The trace and the utterances are written as they happen and the PC keeps no record of its
-// own (no beeper timeline, no announcements, no utterances), so that a long run holds nothing
-// but the screen, and the sound when a WAV file is asked for.
+// The trace, the utterances, the sound and the animation are written as they happen and the PC
+// keeps no record of its own (no beeper timeline, no announcements, no utterances), so that a
+// run of any length holds nothing but the screen.
 class SimHost : public HeadlessHost, public SpeechListener {
   public:
     SimHost(std::time_t start, const Options& options) : HeadlessHost(start), options_(options) {
@@ -78,6 +78,13 @@ class SimHost : public HeadlessHost, public SpeechListener {
             image_ = std::make_unique<PixelImage>();
         set_keep_records(false);
         if (options.speech) speech_subscribe(this);
+        // A file that cannot be begun is said at the end, after the run, as every file's
+        // failure is. Its temporary file goes if an end signal comes before it is in place.
+        HeldSignals held;
+        if (!options.wav_path.empty() && wav.open(options.wav_path))
+            wav_unfinished.keep(wav.temporary());
+        if (!options.apng_path.empty() && animation.open(options.apng_path))
+            animation_unfinished.keep(animation.temporary());
     }
     ~SimHost() override { speech_unsubscribe(this); }
 
@@ -109,6 +116,7 @@ class SimHost : public HeadlessHost, public SpeechListener {
         animation.add_frame(*image_, now_ms());
     }
 
+    UnfinishedFile animation_unfinished;
     ApngBuilder animation;
     std::string picture_error; // the first picture that could not be written
 
@@ -119,10 +127,11 @@ class SimHost : public HeadlessHost, public SpeechListener {
             else
                 std::printf("%lld silence\n", static_cast<long long>(event.time_ms));
         }
-        if (!options_.wav_path.empty()) sound.push_back(event);
+        if (!options_.wav_path.empty()) wav.add(event);
     }
 
-    std::vector<BeeperEvent> sound; // every beeper event, when a WAV file is asked for
+    UnfinishedFile wav_unfinished;
+    WavWriter wav; // the sound, when a WAV file is asked for
 
     void announced(const Announcement& a) override {
         if (options_.trace)
@@ -140,11 +149,13 @@ class SimHost : public HeadlessHost, public SpeechListener {
         if (!options_.png_dir.empty()) write_picture(ms);
     }
 
-    // DIR/screen-MS.png; a second screen printed at the same time is screen-MS-2.png.
+    // DIR/screen-MS.png; a second screen printed at the same time is screen-MS-2.png. The
+    // screens come in time order, so the last time is all there is to remember.
     void write_picture(std::int64_t ms) {
+        same_time_ = ms == last_picture_ms_ ? same_time_ + 1 : 1;
+        last_picture_ms_ = ms;
         std::string name = "screen-" + std::to_string(ms);
-        for (int n = 2; !written_.insert(name).second; ++n)
-            name = "screen-" + std::to_string(ms) + "-" + std::to_string(n);
+        if (same_time_ > 1) name += "-" + std::to_string(same_time_);
         std::string path = (std::filesystem::path(options_.png_dir) / (name + ".png")).string();
         render_screen(console(), *image_);
         std::string why;
@@ -158,7 +169,8 @@ class SimHost : public HeadlessHost, public SpeechListener {
   private:
     const Options& options_;
     std::unique_ptr<PixelImage> image_;
-    std::set<std::string> written_;
+    std::int64_t last_picture_ms_ = -1;
+    int same_time_ = 0; // pictures at last_picture_ms_
 };
 
 bool set_clock(Options& o, const std::string& value, std::string&) {
@@ -326,27 +338,27 @@ int main(int argc, char** argv) {
     recorder_close(recorder);
     if (!script.error().empty()) return bad_input(script.error(), false);
     if (!recorder.error.empty()) return bad_input(recorder.error, false);
-    // Held while a file is written through its temporary one, as the game's own files are.
-    std::string why;
+    // Held while a file is put in place, as the game's own files are.
     HeldSignals held;
-    const bool wav_written =
-        options.wav_path.empty() ||
-        write_wav_file(options.wav_path.c_str(), host.sound, end_ms, 48000, &why);
+    const bool wav_written = options.wav_path.empty() || host.wav.finish(end_ms);
+    host.wav_unfinished.forget();
     held.release();
     if (!wav_written)
-        return bad_input("cannot write the WAV file " + printable(options.wav_path) + ": " + why,
+        return bad_input("cannot write the WAV file " + printable(options.wav_path) + ": " +
+                             host.wav.error(),
                          false);
     if (!host.picture_error.empty()) return bad_input(host.picture_error, false);
     picture_folders.keep();
     if (!options.apng_path.empty()) {
         host.take_frame(); // the screen as the run left it
-        const std::string animation = host.animation.finish(end_ms);
         HeldSignals held_for_animation;
-        const bool written = write_path_whole(options.apng_path, animation, why);
+        const bool written = host.animation.finish_file(end_ms);
+        host.animation_unfinished.forget();
         held_for_animation.release();
         if (!written)
-            return bad_input(
-                "cannot write the animation " + printable(options.apng_path) + ": " + why, false);
+            return bad_input("cannot write the animation " + printable(options.apng_path) + ": " +
+                                 host.animation.error(),
+                             false);
     }
     return status_after_output("q7-sim", status);
 }

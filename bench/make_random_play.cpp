@@ -1,6 +1,6 @@
 // q7-random-play: one game of random play as a q7-sim script, on standard output.
 //
-//   q7-random-play [--seed N] [--players N] [--rounds N] [--bold]
+//   q7-random-play [--seed N] [--players N] [--rounds N] [--bold] [--lasting]
 //
 // The same options give the same script. Standard error says how the game went.
 #include <cstdio>
@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
         bool has_value = i + 1 < argc;
         if (word == "--bold") {
             options.bold = true;
+        } else if (word == "--lasting") {
+            options.lasting = true;
         } else if (has_value && word == "--seed") {
             options.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (has_value && word == "--players") {
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
             options.rounds = std::atol(argv[++i]);
         } else {
             std::fprintf(stderr,
-                         "usage: q7-random-play [--seed N] [--players N] [--rounds N] [--bold]\n");
+                         "usage: q7-random-play [--seed N] [--players N] [--rounds N] [--bold] "
+                         "[--lasting]\n");
             return 2;
         }
     }

@@ -203,6 +203,11 @@ void Driver::plan_stake() {
         type_text(std::to_string(static_cast<long long>(money) + between(1, 500)), think);
         return press("\r", between(100, 400));
     }
+    if (options_.lasting) {
+        // The least stake: below 100 yen the black hole gives back 100, so money lasts.
+        type_text("1", think);
+        return press("\r", between(100, 400));
+    }
     const bool solo = game.player_count <= 1;
     const double all_in = options_.bold ? 8 : (solo ? 0.25 : 1.5);
     if (chance(all_in)) return press(".", think);

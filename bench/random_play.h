@@ -20,6 +20,9 @@ struct RandomPlayOptions {
     // Bold play: bigger stakes and more all-in bets (games end sooner, by money), more
     // mistakes, and `screen` items now and then, for comparing runs rather than timing them.
     bool bold = false;
+    // Stakes of 1 yen and never all in, so that a game lasts the rounds asked for (a long
+    // session for measuring memory).
+    bool lasting = false;
 };
 
 struct RandomPlay {

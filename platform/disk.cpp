@@ -95,6 +95,23 @@ bool WholeFile::write(std::string_view bytes) {
     return false;
 }
 
+bool WholeFile::write_at(std::uint64_t offset, std::string_view bytes) {
+    if (fd_ < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = ENOSPC;
+        if (written <= 0) {
+            error_ = std::strerror(errno);
+            abandon();
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
 bool WholeFile::sync() {
     // A file that cannot be synced at all (EINVAL) has still been written.
     if (fsync(fd_) == 0 || errno == EINVAL) return true;

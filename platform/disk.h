@@ -8,6 +8,7 @@
 // file has that file replaced and stays a link. A file replaced keeps its permissions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class WholeFile {
     enum Links { LINKS_FOLLOWED, LINKS_REPLACED };
     bool open(const std::string& path, Links links = LINKS_FOLLOWED);
     bool write(std::string_view bytes);
+    // Writes over what is already written at `offset` (a header whose sizes come last).
+    bool write_at(std::uint64_t offset, std::string_view bytes);
     bool commit();
     // Puts the file in place as `commit` does, and hands over its descriptor, open for writes
     // that then go straight into the file in place; -1 when it cannot.
@@ -36,6 +39,8 @@ class WholeFile {
     void abandon();
     // Why the last step failed, for a person ("is a folder", "No space left on device").
     const std::string& error() const { return error_; }
+    // The temporary file while one is open, empty otherwise.
+    const std::string& temporary() const { return temporary_; }
 
   private:
     bool sync();

@@ -1,8 +1,14 @@
 // Pictures of the screen: PNG files and animations, read back by an independent reader.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "hosts/pictures/png.h"
 #include "hosts/pixels/pixels.h"
@@ -118,6 +124,36 @@ TEST(Pictures, AnAnimationOfOneStillScreenHoldsIt) {
     DecodedPng none = decode_png(empty.finish(0));
     ASSERT_EQ(none.error, "");
     EXPECT_EQ(none.frames.size(), 1u);
+}
+
+// An animation written to a file as it goes is the very file built in memory, however many
+// frames it has gone out in; one that cannot be begun says why and makes nothing.
+TEST(Pictures, AnAnimationWrittenAsItGoesIsTheOneBuiltInMemory) {
+    ApngBuilder memory, file;
+    const std::string path = ::testing::TempDir() + "q7_animation_" + std::to_string(getpid());
+    ASSERT_TRUE(file.open(path));
+    for (int i = 0; i < 600; ++i) {
+        // Screens that differ all over, so that the frames fill several writes.
+        auto screen = screen_with(std::to_string(i * 7919).c_str(), 1 + i * 13 % 70, 1 + i * 7 % 25,
+                                  1 + i % 7);
+        memory.add_frame(*screen, i * 40);
+        file.add_frame(*screen, i * 40);
+    }
+    const std::string bytes = memory.finish(30000);
+    ASSERT_TRUE(file.finish_file(30000)) << file.error();
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_GT(bytes.size(), 1u << 16); // more than one write
+    EXPECT_TRUE(written == bytes);
+    EXPECT_EQ(decode_png(written).error, "");
+    std::remove(path.c_str());
+
+    ApngBuilder refused;
+    EXPECT_FALSE(refused.open(::testing::TempDir()));
+    refused.add_frame(*screen_with("A", 1, 1, COLOUR_WHITE), 0);
+    EXPECT_FALSE(refused.finish_file(100));
+    EXPECT_EQ(refused.error(), "is a folder");
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include "hosts/record/replay_host.h"
 #include "platform/beeper.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/speech.h"
 
 namespace {
 
@@ -141,6 +143,27 @@ TEST(ReplayHost, AStallMovesTheReplayOnFromThePresent) {
         for (std::int64_t ms : c.deadlines) want.push_back(start + ms);
         EXPECT_EQ(live.deadlines, want);
     }
+}
+
+// A replay keeps nothing of what the game said: the live host hears it and speaks it, and a
+// record of every utterance would grow for as long as the replay runs.
+TEST(ReplayHost, KeepsNoRecordOfWhatTheGameSaid) {
+    FakeLiveHost live;
+    SpeechRecord heard; // as a live host that speaks listens
+    SpeechSubscription listening(&heard);
+    ReplayHost replay(live, 0, 1);
+    replay.add_bytes("a", 1000);
+    replay.begin();
+    run_headless(replay, [] {
+        for (int i = 0; i < 3; ++i) {
+            print_stream("round %d", i);
+            pause_ms(100);
+        }
+        read_key();
+    });
+    set_host(nullptr);
+    EXPECT_EQ(heard.utterances.size(), 3u);
+    EXPECT_TRUE(replay.utterances().empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -388,6 +389,77 @@ TEST(Wav, EmptyTimelineIsSilence) {
     ASSERT_EQ(b.size(), 44u + 2 * 4800);
     EXPECT_EQ(b.find_first_not_of('\0', 44), std::string::npos);
     std::remove(path.c_str());
+}
+
+// A game's sound is written while the game runs: each event settles the samples before it,
+// which leave at once, so that no more than a buffer's worth ever waits, however long the
+// game; and the samples are those of rendering the whole timeline at its end.
+TEST(Wav, TheSoundLeavesAsTheGameGoesAndIsTheWholeRendering) {
+    Timeline t = spin_ticks(100, 3000); // more than a minute of the ball
+    for (const BeeperEvent& ev : error_tune(t.back().time_ms + 50)) t.push_back(ev);
+    const std::int64_t end = end_of(t);
+    for (int chunk : {512, 1, 4096}) {
+        SCOPED_TRACE(chunk);
+        std::vector<float> out;
+        TimelineRenderer renderer(
+            48000,
+            [&out](const float* samples, std::size_t count) {
+                out.insert(out.end(), samples, samples + count);
+                return true;
+            },
+            chunk);
+        double most_waiting = 0;
+        for (const BeeperEvent& ev : t) {
+            renderer.add(ev);
+            most_waiting = std::max(most_waiting, synth_frame_of(ev.time_ms, 48000) -
+                                                      static_cast<double>(out.size()));
+        }
+        EXPECT_LE(most_waiting, chunk + 2 * SYNTH_STEP_HALF + 1);
+        ASSERT_TRUE(renderer.finish(end));
+        EXPECT_TRUE(out == synth_render_timeline(t, end, 48000, chunk));
+    }
+}
+
+// A sound longer than the file may hold is refused when it gets there: nothing past the limit
+// is written, what was at the path stays, and no temporary file is left beside it.
+TEST(Wav, ASoundPastTheLimitIsRefusedBeforeItIsWritten) {
+    const Timeline t = error_tune(10);
+    const std::uint64_t whole = 2 * 300 * 48; // 300 ms at 48 kHz, in bytes
+    struct Case {
+        std::uint64_t limit;
+        bool written;
+    };
+    const Case cases[] = {{whole, true}, {whole - 2, false}, {8192, false}, {0, false}};
+    const std::string folder = temp_path("wav_limit");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        const std::string path = folder + "/out.wav";
+        std::ofstream(path) << "an older file";
+        WavWriter wav(48000, c.limit);
+        ASSERT_TRUE(wav.open(path));
+        for (const BeeperEvent& ev : t) {
+            wav.add(ev);
+            EXPECT_LE(wav.data_bytes(), c.limit);
+        }
+        EXPECT_EQ(wav.finish(300), c.written);
+        EXPECT_LE(wav.data_bytes(), c.limit);
+        std::ifstream in(path, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.written) {
+            EXPECT_EQ(b.size(), 44 + whole);
+            EXPECT_EQ(wav.error(), "");
+        } else {
+            EXPECT_EQ(b, "an older file");
+            EXPECT_EQ(wav.error(), "the sound is too long for a WAV file");
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"out.wav"});
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // ---- The live device ----

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "hosts/live/scratch_folder.h"
+#include "hosts/live/unfinished_files.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool ignored_at_start(int sig) {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     if (GiveBack back = give_back_now) back();
     remove_scratch_folder();
+    remove_unfinished_files();
     _exit(128 + sig);
 }
 

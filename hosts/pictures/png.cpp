@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/disk.h"
 
@@ -17,6 +18,8 @@ constexpr int COLOUR_TYPE_PALETTE = 3;
 // APNG frame delays are a fraction of seconds with a 16-bit numerator.
 constexpr std::int64_t MAX_DELAY_MS = 0xFFFF;
 constexpr std::int64_t HOLD_LAST_MS = 1000;
+// An animation written to a file goes out whenever this much has gathered.
+constexpr std::size_t WRITE_BYTES = 1 << 16;
 
 void put32(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v >> 24);
@@ -129,8 +132,40 @@ bool write_png_file(const std::string& path, const PixelImage& image, std::strin
     return write_path_whole(path, png_bytes(image), why);
 }
 
+namespace {
+
+// acTL: the number of frames (known at the end) and endless play.
+std::string animation_control(std::uint32_t frames) {
+    std::string actl;
+    put32(actl, frames);
+    put32(actl, 0); // played over and over
+    return chunk("acTL", actl);
+}
+
+} // namespace
+
 ApngBuilder::ApngBuilder()
-    : pending_(PIXEL_WIDTH * PIXEL_HEIGHT), reference_(PIXEL_WIDTH * PIXEL_HEIGHT) {}
+    : out_(header_chunks() + animation_control(0)), pending_(PIXEL_WIDTH * PIXEL_HEIGHT),
+      reference_(PIXEL_WIDTH * PIXEL_HEIGHT) {}
+
+bool ApngBuilder::open(const std::string& path) {
+    to_file_ = true;
+    if (file_.open(path)) return true;
+    failed_ = true;
+    error_ = file_.error();
+    return false;
+}
+
+void ApngBuilder::put(const std::string& c) {
+    if (failed_) return;
+    out_ += c;
+    if (!to_file_ || out_.size() < WRITE_BYTES) return;
+    if (!file_.write(out_)) {
+        failed_ = true;
+        error_ = file_.error();
+    }
+    out_.clear();
+}
 
 void ApngBuilder::add_frame(const PixelImage& image, std::int64_t time_ms) {
     const std::uint8_t* dots = indices_of(image);
@@ -166,14 +201,14 @@ void ApngBuilder::encode_pending(std::int64_t delay_ms) {
         put16(fctl, 1000);
         fctl += '\0'; // dispose: leave the frame in place
         fctl += '\0'; // blend: the frame's dots replace what is there
-        chunks_.push_back(chunk("fcTL", fctl));
+        put(chunk("fcTL", fctl));
         std::string data = image_data(pending_.data(), rect);
         if (frames_ == 0) {
-            chunks_.push_back(chunk("IDAT", data));
+            put(chunk("IDAT", data));
         } else {
             std::string fdat;
             put32(fdat, sequence_++);
-            chunks_.push_back(chunk("fdAT", fdat + data));
+            put(chunk("fdAT", fdat + data));
         }
         ++frames_;
         delay_ms -= part;
@@ -183,7 +218,7 @@ void ApngBuilder::encode_pending(std::int64_t delay_ms) {
     have_reference_ = true;
 }
 
-std::string ApngBuilder::finish(std::int64_t end_ms) {
+void ApngBuilder::end_frames(std::int64_t end_ms) {
     if (!have_pending_) {
         auto black = std::make_unique<PixelImage>();
         add_frame(*black, 0);
@@ -191,13 +226,27 @@ std::string ApngBuilder::finish(std::int64_t end_ms) {
     std::int64_t last = end_ms > pending_time_ ? end_ms - pending_time_ : HOLD_LAST_MS;
     encode_pending(last);
     have_pending_ = false;
+    put(chunk("IEND", ""));
+}
 
-    std::string out = header_chunks();
-    std::string actl;
-    put32(actl, static_cast<std::uint32_t>(frames_));
-    put32(actl, 0); // played over and over
-    out += chunk("acTL", actl);
-    for (const std::string& c : chunks_) out += c;
-    out += chunk("IEND", "");
-    return out;
+std::string ApngBuilder::finish(std::int64_t end_ms) {
+    end_frames(end_ms);
+    const std::string actl = animation_control(static_cast<std::uint32_t>(frames_));
+    out_.replace(header_chunks().size(), actl.size(), actl);
+    return std::move(out_);
+}
+
+bool ApngBuilder::finish_file(std::int64_t end_ms) {
+    if (!to_file_) return false;
+    end_frames(end_ms);
+    if (!failed_ && (!file_.write(out_) ||
+                     !file_.write_at(header_chunks().size(),
+                                     animation_control(static_cast<std::uint32_t>(frames_))) ||
+                     !file_.commit())) {
+        failed_ = true;
+        error_ = file_.error();
+    }
+    out_.clear();
+    if (failed_) file_.abandon();
+    return !failed_;
 }

@@ -6,7 +6,10 @@
 #include "platform/clock.h"
 
 ReplayHost::ReplayHost(LiveHost& live, std::time_t calendar_start, double speed)
-    : HeadlessHost(calendar_start), live_(live), speed_(speed), offset_(live.now_ms()) {}
+    : HeadlessHost(calendar_start), live_(live), speed_(speed), offset_(live.now_ms()) {
+    // What the game says is the live host's to hear; a record of it here would only grow.
+    set_keep_speech(false);
+}
 
 std::int64_t ReplayHost::live_time(std::int64_t game_ms) const {
     return offset_ + static_cast<std::int64_t>(std::llround(static_cast<double>(game_ms) / speed_));

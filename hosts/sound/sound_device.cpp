@@ -9,7 +9,10 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "hosts/sound/schedule.h"
@@ -48,7 +51,14 @@ struct Measuring {
     double call_s;
 };
 
+// Opening the device (SDL probes every driver and card it knows, a tenth of a second on a
+// machine without sound) happens on a thread of its own, so that the game's first screen never
+// waits for it; what the game sounds meanwhile waits in the queue.
+enum DeviceState { DEVICE_OPENING, DEVICE_OPEN, DEVICE_ABSENT };
+
 struct Device {
+    std::atomic<int> state{DEVICE_OPENING};
+    std::thread opener;
     SDL_AudioDeviceID id = 0;
     int rate = WANT_RATE;
     EventQueue queue;
@@ -240,22 +250,20 @@ void wait_while_rendering(const Device& d, Done done) {
     }
 }
 
-} // namespace
-
-bool sound_device_open() {
-    if (device) return true;
-    quiet_alsa();
-    SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    auto d = std::make_unique<Device>();
+// On the opener thread: the device, or nothing; the state says which.
+void open_device(Device& d) {
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        d.state.store(DEVICE_ABSENT, std::memory_order_release);
+        return;
+    }
     // SDL's dummy driver is the documented way to ask for no sound at all; it also corrupts
     // the heap when its device is closed (SDL 2.26), so it is taken at its word.
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        d.state.store(DEVICE_ABSENT, std::memory_order_release);
+        return;
     }
     SDL_AudioSpec want{}, have{};
     want.freq = WANT_RATE;
@@ -263,26 +271,63 @@ bool sound_device_open() {
     want.channels = 1;
     want.samples = WANT_FRAMES;
     want.callback = audio_callback;
-    want.userdata = d.get();
-    d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (d->id == 0 || have.freq <= 0) {
-        if (d->id != 0) SDL_CloseAudioDevice(d->id);
+    want.userdata = &d;
+    d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (d.id == 0 || have.freq <= 0) {
+        if (d.id != 0) SDL_CloseAudioDevice(d.id);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        d.state.store(DEVICE_ABSENT, std::memory_order_release);
+        return;
     }
-    d->rate = have.freq;
-    d->synth = synth_start(have.freq);
-    d->schedule = schedule_start(have.freq, have.samples);
-    d->gain_step = 1.0 / (FADE_S * have.freq);
-    device = d.release();
-    SDL_PauseAudioDevice(device->id, 0);
+    d.rate = have.freq;
+    d.synth = synth_start(have.freq);
+    d.schedule = schedule_start(have.freq, have.samples);
+    d.gain_step = 1.0 / (FADE_S * have.freq);
+    d.state.store(DEVICE_OPEN, std::memory_order_release);
+    SDL_PauseAudioDevice(d.id, 0);
+}
+
+// Waits for the opener; true when there is a device.
+bool opened(Device& d) {
+    if (d.opener.joinable()) d.opener.join();
+    return d.state.load(std::memory_order_acquire) == DEVICE_OPEN;
+}
+
+void forget_device() {
+    following_grid = false;
+    delete device;
+    device = nullptr;
+}
+
+} // namespace
+
+bool sound_device_open_soon() {
+    if (device) return true;
+    quiet_alsa();
+    SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    device = new Device;
+    try {
+        device->opener = std::thread(open_device, std::ref(*device));
+    } catch (const std::system_error&) {
+        open_device(*device); // no thread to be had: open it here
+    }
     return true;
+}
+
+bool sound_device_open() {
+    sound_device_open_soon();
+    if (opened(*device)) return true;
+    forget_device();
+    return false;
 }
 
 void sound_device_event(const BeeperEvent& ev) {
     Device* d = device;
     if (!d) return;
+    const int state = d->state.load(std::memory_order_acquire);
+    if (state == DEVICE_ABSENT) return;
     double now = wall_now();
     // On the grid an event belongs to its logical time, not to the moment a busy machine let
     // the game thread hand it over; it cannot belong to a moment still to come.
@@ -295,7 +340,8 @@ void sound_device_event(const BeeperEvent& ev) {
     // it is given a little while before the event is lost.
     double until = now + 0.05;
     while (head - d->queue.tail.load(std::memory_order_acquire) >= QUEUE_SIZE) {
-        if (wall_now() > until) {
+        // Still being opened, the device cannot take it: the game does not wait for it.
+        if (state == DEVICE_OPENING || wall_now() > until) {
             d->dropped.fetch_add(1);
             return;
         }
@@ -313,6 +359,10 @@ void sound_device_follow_grid(double origin_s) {
 void sound_device_close() {
     Device* d = device;
     if (!d) return;
+    if (!opened(*d)) {
+        forget_device();
+        return;
+    }
     // The last tune is still on its way to the speakers: let it play out.
     std::uint32_t head = d->queue.head.load(std::memory_order_relaxed);
     wait_while_rendering(*d, [&] { return d->played.load(std::memory_order_acquire) == head; });
@@ -324,9 +374,7 @@ void sound_device_close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     keep_stats(*d);
-    following_grid = false;
-    device = nullptr;
-    delete d;
+    forget_device();
 }
 
 SoundDeviceStats sound_device_stats() {

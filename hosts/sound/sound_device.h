@@ -13,6 +13,11 @@
 // 48 kHz when the device allows, and fades in. False, without a word on the terminal, when
 // there is no device; the other calls then do nothing.
 bool sound_device_open();
+// The same without waiting: the device is opened on a thread of its own while the game goes
+// on, and what the game sounds meanwhile plays as soon as it is open (late, where opening took
+// longer than the sound's latency). Where no device comes, the events are passed over. True
+// once begun; the signals this thread holds stay held on the threads started for the sound.
+bool sound_device_open_soon();
 
 // One beeper event, on the game thread, at the moment the game sounds it.
 void sound_device_event(const BeeperEvent& ev);

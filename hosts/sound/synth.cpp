@@ -245,40 +245,87 @@ void synth_render(SynthState& s, float* out, int count) {
     }
 }
 
-std::vector<float> synth_render_timeline(const std::vector<BeeperEvent>& timeline,
-                                         std::int64_t end_ms, int sample_rate, int chunk) {
-    auto s = std::make_unique<SynthState>(synth_start(sample_rate));
+TimelineRenderer::TimelineRenderer(int sample_rate, Sink sink, int chunk)
+    : state_(std::make_unique<SynthState>(synth_start(sample_rate))), sink_(std::move(sink)),
+      sample_rate_(sample_rate), chunk_(std::max(chunk, 1)), ahead_(synth_lookahead(*state_)) {}
+
+void TimelineRenderer::add(const BeeperEvent& event) {
+    waiting_.push_back({synth_frame_of(event.time_ms, sample_rate_), event.on, event.divisor});
+    render();
+}
+
+void TimelineRenderer::end_at(std::int64_t end_ms) {
     auto frames = static_cast<std::int64_t>(
-        std::llround(synth_frame_of(std::max<std::int64_t>(end_ms, 0), sample_rate)));
+        std::llround(synth_frame_of(std::max<std::int64_t>(end_ms, 0), sample_rate_)));
     // The first SYNTH_STEP_HALF samples come before the counter's frame 0.
-    std::int64_t total = frames + SYNTH_STEP_HALF;
-    std::vector<float> out(static_cast<std::size_t>(total));
-    chunk = std::max(chunk, 1);
-    int ahead = synth_lookahead(*s);
-    std::size_t next = 0;
-    std::int64_t done = 0;
-    while (done < total) {
-        std::int64_t end = std::min(total, done + chunk);
+    total_ = frames + SYNTH_STEP_HALF;
+}
+
+bool TimelineRenderer::finish(std::int64_t end_ms) {
+    end_at(end_ms);
+    finished_ = true;
+    render();
+    return !stopped_;
+}
+
+// Renders buffer by buffer for as long as what each buffer needs is known: once every event
+// is in, or while the last event handed over lies beyond the buffer (every later one does
+// too). The decisions are those of rendering the whole timeline at once.
+void TimelineRenderer::render() {
+    while (!stopped_) {
+        std::int64_t end = done_ + chunk_;
+        if (total_ >= 0) {
+            if (done_ >= total_) return;
+            end = std::min(total_, end);
+        }
+        if (!finished_ &&
+            (waiting_.empty() || waiting_.back().frame < static_cast<double>(end + ahead_)))
+            return;
         // Hand over every event the buffer needs; when the queue is full, render only as far
         // as the events already handed over allow, and go on.
-        while (done < end) {
-            while (next < timeline.size()) {
-                const BeeperEvent& ev = timeline[next];
-                double f = synth_frame_of(ev.time_ms, sample_rate);
-                if (f >= static_cast<double>(end + ahead)) break;
-                if (!synth_push(*s, {f, ev.on, ev.divisor})) break;
-                ++next;
+        while (done_ < end && !stopped_) {
+            while (!waiting_.empty()) {
+                if (waiting_.front().frame >= static_cast<double>(end + ahead_)) break;
+                if (!synth_push(*state_, waiting_.front())) break;
+                waiting_.pop_front();
             }
             std::int64_t upto = end;
-            if (next < timeline.size()) {
-                double f = synth_frame_of(timeline[next].time_ms, sample_rate);
-                auto limit = static_cast<std::int64_t>(std::floor(f)) - ahead;
-                upto = std::clamp(limit, done + 1, end);
+            if (!waiting_.empty()) {
+                auto limit = static_cast<std::int64_t>(std::floor(waiting_.front().frame)) - ahead_;
+                upto = std::clamp(limit, done_ + 1, end);
             }
-            synth_render(*s, out.data() + done, static_cast<int>(upto - done));
-            done = upto;
+            put(upto - done_);
         }
     }
-    out.erase(out.begin(), out.begin() + SYNTH_STEP_HALF);
+}
+
+// The next `count` samples to the sink, without the SYNTH_STEP_HALF that lead the counter.
+void TimelineRenderer::put(std::int64_t count) {
+    while (count > 0 && !stopped_) {
+        const auto n = static_cast<int>(std::min<std::int64_t>(count, buffer_.size()));
+        synth_render(*state_, buffer_.data(), n);
+        const std::int64_t skip = std::clamp<std::int64_t>(SYNTH_STEP_HALF - done_, 0, n);
+        done_ += n;
+        count -= n;
+        if (n > skip && !sink_(buffer_.data() + skip, static_cast<std::size_t>(n - skip)))
+            stopped_ = true;
+    }
+}
+
+std::vector<float> synth_render_timeline(const std::vector<BeeperEvent>& timeline,
+                                         std::int64_t end_ms, int sample_rate, int chunk) {
+    std::vector<float> out;
+    out.reserve(static_cast<std::size_t>(
+        std::max<double>(0.0, synth_frame_of(std::max<std::int64_t>(end_ms, 0), sample_rate) + 1)));
+    TimelineRenderer renderer(
+        sample_rate,
+        [&out](const float* samples, std::size_t count) {
+            out.insert(out.end(), samples, samples + count);
+            return true;
+        },
+        chunk);
+    renderer.end_at(end_ms);
+    for (const BeeperEvent& event : timeline) renderer.add(event);
+    renderer.finish(end_ms);
     return out;
 }

@@ -15,7 +15,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/beeper.h"
@@ -91,6 +95,39 @@ int synth_lookahead(const SynthState& s);
 // Renders the next `count` samples (-1..1) into `out`. Sample n sounds the counter's frame
 // n - SYNTH_STEP_HALF.
 void synth_render(SynthState& s, float* out, int count);
+
+// A timeline rendered as it grows: each event is handed over as it happens, and every sample
+// no later event can change goes out at once, so that rendering a long game holds a few
+// buffers rather than the whole game's sound. The samples are those synth_render_timeline
+// gives, for any chunk size.
+class TimelineRenderer {
+  public:
+    // Receives the next `count` samples; false stops the rendering for good.
+    using Sink = std::function<bool(const float* samples, std::size_t count)>;
+    TimelineRenderer(int sample_rate, Sink sink, int chunk = 512);
+    // The next event, in time order.
+    void add(const BeeperEvent& event);
+    // The rendering stops at `end_ms`, whatever comes after; known before the events, it
+    // keeps those after it from being drawn at all.
+    void end_at(std::int64_t end_ms);
+    // Everything up to `end_ms`. False when the sink stopped the rendering.
+    bool finish(std::int64_t end_ms);
+
+  private:
+    void render();
+    void put(std::int64_t count);
+    std::unique_ptr<SynthState> state_;
+    Sink sink_;
+    int sample_rate_;
+    int chunk_;
+    int ahead_;
+    std::deque<SynthEvent> waiting_; // handed over, not yet in the renderer's queue
+    std::int64_t done_ = 0;          // samples rendered
+    std::int64_t total_ = -1;        // samples in all, once the end is known
+    bool finished_ = false;          // no more events come
+    bool stopped_ = false;
+    std::array<float, 4096> buffer_{};
+};
 
 // The whole timeline from time 0 to `end_ms`, in buffers of `chunk` samples (any size gives
 // the same samples).

@@ -130,8 +130,9 @@ bool TerminalHost::open(std::string& error) {
         return false;
     }
 
-    // Opened before our handlers go in, so that ours are the ones in force.
-    sound_ = sound_device_open();
+    // Begun before our handlers go in, so that ours are the ones in force; the first frame
+    // does not wait for the device.
+    sound_ = sound_device_open_soon();
     // The beeper's events carry the grid's time: the sound keeps to the same grid.
     if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
     install_terminal_handlers();

@@ -104,9 +104,10 @@ bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
 
     open_ = true;
     repaint_ = true;
-    show(); // the black screen of a PC just switched on, before the slower sound device
+    show(); // the black screen of a PC just switched on
     if (options.sound) {
-        sound_ = sound_device_open();
+        // Opened beside the game, which does not wait for it.
+        sound_ = sound_device_open_soon();
         // The beeper's events carry the grid's time: the sound keeps to the same grid.
         if (sound_) sound_device_follow_grid(static_cast<double>(start_ns_) / 1e9);
     }
