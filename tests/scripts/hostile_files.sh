@@ -162,6 +162,28 @@ for option in --wav --apng --record; do
     done
 done
 
+# An end signal while the sound and the animation are written as the run goes: the older files
+# stay as they were and their temporary files go, whenever the signal comes.
+long_play=$work/long_play.txt
+"$build/q7-random-play" --lasting --players 8 --rounds 3000 >"$long_play" 2>/dev/null
+dir=$work/signalled
+mkdir -p "$dir"
+echo "an older sound" >"$dir/sound.wav"
+echo "an older animation" >"$dir/run.png"
+before=$(contents "$dir")
+(cd "$dir" && exec timeout 60 "$sim" --wav sound.wav --apng run.png --script "$long_play" >/dev/null) &
+running=$!
+for _ in $(seq 100); do
+    [ "$(ls -A "$dir" | wc -l)" -ge 4 ] && break
+    sleep 0.1
+done
+[ "$(ls -A "$dir" | wc -l)" -ge 4 ] || fail "q7-sim --wav --apng made no temporary files: $(ls -A "$dir")"
+kill -TERM "$running" 2>/dev/null || true
+status=0
+wait "$running" || status=$?
+[ "$status" -eq 143 ] || fail "q7-sim ended by SIGTERM while writing: status $status"
+[ "$(contents "$dir")" = "$before" ] || fail "q7-sim ended while writing left: $(ls -A "$dir")"
+
 # --png: the folder is a file of another kind.
 for kind in device fifo old-file link-fifo; do
     dir=$work/png-$kind
