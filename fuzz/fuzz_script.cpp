@@ -1,20 +1,24 @@
 // libFuzzer target: the reader of scripts and recordings, fed any bytes. Whatever comes in, a
 // message quotes nothing that could steer a terminal, a script read whole and one read from
-// its file as the game goes give the same keys, and every key and argument written back as a
-// script line reads back as itself.
+// its file as the game goes give the same keys, every key and argument written back as a
+// script line reads back as itself, and the recording's time zone, taken up as a replay takes
+// it, opens no file outside the zone folder (by what the process really opens).
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "fuzz/opened_files.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/script_reader.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/printable.h"
 #include "platform/sjis_literal.h"
 
 namespace {
@@ -59,6 +63,15 @@ std::vector<ScriptKey> keys_handed_over(HeadlessHost& host) {
 
 } // namespace
 
+// What taking up a recording's zone may open: that zone's rules.
+const std::vector<std::string> ZONE_FOLDER_ONLY = {"/usr/share/zoneinfo/"};
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Local time from a zone's rules from the start, not from the machine's /etc/localtime.
+    setenv("TZ", "UTC0", 1);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
@@ -69,7 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(loaded == error.empty(), "a refusal without its message, or a message without one");
     check(fit_for_a_terminal(error), "a message quotes a control byte");
     check(error.size() < 400, "a message quotes a long line whole");
-    if (loaded && setup.has_clock) check(setup.zone.empty() || safe_zone_name(setup.zone), "zone");
+    if (loaded && setup.has_offset) {
+        // As q7-sim, q7-proof and q7 take it up to replay the recording, in a process of its
+        // own so that the zone of one input is not the next one's.
+        const std::string opened = opened_outside(ZONE_FOLDER_ONLY, [&setup] {
+            use_recorded_zone(setup.zone, setup.clock, setup.offset_s);
+            std::tm fields{};
+            localtime_r(&setup.clock, &fields);
+        });
+        if (!opened.empty()) std::fprintf(stderr, "opened: %s\n", printable(opened).c_str());
+        check(opened.empty(), "a recording's zone opens a file outside the zone folder");
+    }
 
     // The same bytes as a file, read as the game goes.
     const int fd = memfd_create("script", 0);

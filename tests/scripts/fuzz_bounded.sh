@@ -51,7 +51,7 @@ cd "$probe"
 status=0
 TMPDIR=$probe/tmp "$fuzz_build/q7-fuzz" -runs="$runs" -seed=1 -max_len=4096 -timeout=60 \
     -artifact_prefix="$probe/" "$probe/corpus" >"$probe/fuzz.log" 2>&1 || status=$?
-grep -E '^#[0-9]+[[:space:]]+DONE' "$probe/fuzz.log" || true
+grep -E '^#[0-9]+[[:space:]]+DONE|^runs that reached a goal' "$probe/fuzz.log" || true
 if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$probe/fuzz.log"; then
     grep -E -A30 'invariant broken|ERROR: |runtime error|unexpected exit' "$probe/fuzz.log" | head -60 >&2
     for crash in "$probe"/crash-* "$probe"/timeout-* "$probe"/oom-*; do
@@ -62,6 +62,10 @@ if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$pr
     done
     fail "the fuzz run broke the game (status $status)"
 fi
+# A run that reaches no goal never checks the goals' invariants: the seeds' games that win
+# must still win within the inputs' length and time.
+grep -qE '^runs that reached a goal: [1-9]' "$probe/fuzz.log" ||
+    fail "no run reached a goal: $(grep '^runs that reached a goal' "$probe/fuzz.log")"
 
 # The key decoder alone, from a few sequences of real terminals (each byte after a pause of 1 ms).
 keys_runs=${Q7_FUZZ_KEY_RUNS:-200000}
@@ -88,10 +92,11 @@ if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$pr
     fail "the fuzz run broke the key decoder (status $status)"
 fi
 
-# One libFuzzer target from a seed folder: NAME TARGET SEEDS RUNS MAX_LEN.
+# One libFuzzer target from a seed folder: NAME TARGET SEEDS RUNS MAX_LEN [DICTIONARY].
 fuzz_target() {
-    local name=$1 target=$2 seeds=$3 runs=$4 max_len=$5 status=0
-    "$fuzz_build/$target" -runs="$runs" -seed=1 -max_len="$max_len" -timeout=20 \
+    local name=$1 target=$2 seeds=$3 runs=$4 max_len=$5 status=0 dict=()
+    [ -z "${6:-}" ] || dict=(-dict="$6")
+    "$fuzz_build/$target" -runs="$runs" -seed=1 -max_len="$max_len" -timeout=20 "${dict[@]}" \
         -artifact_prefix="$probe/$name-" "$seeds" >"$probe/$name.log" 2>&1 || status=$?
     grep -E '^#[0-9]+[[:space:]]+DONE' "$probe/$name.log" || true
     if [ "$status" -ne 0 ] || grep -qE 'invariant broken|ERROR: |runtime error' "$probe/$name.log"; then
@@ -127,7 +132,21 @@ for script in "$source_dir"/tests/web/sims/*.txt "$probe/scripts/goal.txt"; do
     (cd "$probe/play" && TZ=America/New_York "$build/q7-sim" --clock '2024-03-10 01:59:00' \
         --script "$script" --record "$probe/scripts/recording$n.q7rec" >/dev/null 2>&1) || true
 done
-fuzz_target "script reader" q7-fuzz-script "$probe/scripts" "$script_runs" 8192
+# A recording's first lines alone, and with zones that name a path of another kind, so that
+# the watch on what is opened has the shapes at hand from the start.
+if [ -f "$probe/scripts/recording1.q7rec" ]; then
+    head -3 "$probe/scripts/recording1.q7rec" >"$probe/scripts/head.q7rec"
+    n=0
+    for zone in ':/etc/passwd' ':/dev/tty' '/etc/passwd' '../../../../etc/passwd' ':Asia/Tokyo'; do
+        n=$((n + 1))
+        sed "2s|^clock \([^ ]* [^ ]* [^ ]*\).*|clock \1 $zone|" "$probe/scripts/head.q7rec" \
+            >"$probe/scripts/zone$n.q7rec"
+    done
+fi
+# Words that turn a zone's name into a path of another kind, for the watch on what is opened.
+printf '%s\n' '":"' '"/"' '"../"' '"/etc/passwd"' '"/dev/tty"' '"/proc/self/fd/0"' \
+    '"Asia/Tokyo"' '" +0900 "' >"$probe/zones.dict"
+fuzz_target "script reader" q7-fuzz-script "$probe/scripts" "$script_runs" 8192 "$probe/zones.dict"
 
 # The proof checker: the proofs that game wrote, each under its own name (the first byte).
 for file in "$probe/play"/*.txt; do
