@@ -2,7 +2,8 @@
 //
 // Options come first; "--", or the first word that does not begin with "--", starts the
 // game's arguments, so a player called "--window" is `q7 -- --window`. An option that takes a
-// value takes it as --name=VALUE or as the next word (--name VALUE); a switch takes none.
+// value takes it as --name=VALUE or as the next word (--name VALUE), one whose value may be
+// left out only as --name=VALUE; a switch takes none.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,8 @@ struct OptionRow {
     bool (*apply)(Options& options, const std::string& value, std::string& why) = nullptr;
     bool Options::*flag = nullptr;
     std::string Options::*text = nullptr;
+    // A value only as --name=VALUE; --name alone is the option without one (VALUE empty).
+    bool value_optional = false;
 };
 
 // What went wrong with the options, for each program to say in its own words.
@@ -60,7 +63,7 @@ bool read_options(int argc, const char* const* argv, const OptionRow<Options>* r
             return false;
         }
         error.value_name = row->value_name;
-        if (row->value_name && eq == std::string::npos) {
+        if (row->value_name && eq == std::string::npos && !row->value_optional) {
             if (i + 1 >= argc) {
                 error.fault = OPTION_NEEDS_VALUE;
                 return false;

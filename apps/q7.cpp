@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/q7_options.h"
+#include "apps/q7_party.h"
 #include "apps/standard_output.h"
 #include "game/start.h"
 #include "hosts/catalogue/catalogue.h"
@@ -21,6 +22,7 @@
 #include "hosts/headless/script_reader.h"
 #include "hosts/live/end_signals.h"
 #include "hosts/live/scratch_folder.h"
+#include "hosts/party/follower_host.h"
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
@@ -118,6 +120,9 @@ int main(int argc, char** argv) {
     LiveHost& live = in_window ? static_cast<LiveHost&>(window) : terminal;
     // A replay: the recording's own clock, time zone and arguments.
     std::optional<ReplayHost> replay;
+    // Following a party: the same, from its host.
+    std::unique_ptr<PartyLink> link;
+    std::optional<FollowerHost> follower;
     ScratchFolder scratch;
     // Read as the game goes, after one look through it all.
     ScriptFile recording_file;
@@ -138,6 +143,21 @@ int main(int argc, char** argv) {
                          "at the recording's offset throughout\n",
                          setup.zone.c_str());
         options.game_arguments = setup.args;
+    } else if (!options.join_address.empty()) {
+        link = join_party(options.join_address, held_at_start.before(), error);
+        if (!link || !enter_scratch_folder(scratch, error)) {
+            std::fprintf(stderr, "q7: %s\n", error.c_str());
+            return STATUS_CANNOT_START;
+        }
+        follower.emplace(live, *link);
+        const ScriptSetup& setup = link->setup();
+        follower->set_calendar_start(setup.clock);
+        if (setup.has_offset && !use_recorded_zone(setup.zone, setup.clock, setup.offset_s))
+            std::fprintf(stderr,
+                         "q7: the time zone %s is not known here: the game reads local time "
+                         "at the host's offset throughout\n",
+                         setup.zone.c_str());
+        options.game_arguments = setup.args;
     } else {
         // Names come in the locale's character set, as the terminal's keys do.
         for (std::string& argument : options.game_arguments)
@@ -151,10 +171,27 @@ int main(int argc, char** argv) {
     // said plainly.
     Recorder recorder;
     const std::time_t start = std::time(nullptr);
+    // A party: its room follows the recording, kept in a file or not.
+    PartyHosting party;
+    if (options.party && !party.start(options, recorder, error)) {
+        std::fprintf(stderr, "q7: %s\n", error.c_str());
+        return STATUS_CANNOT_START;
+    }
     if (!options.record_path.empty() &&
         !recorder_open(recorder, options.record_path, start, options.game_arguments)) {
         std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
         return STATUS_CANNOT_START;
+    }
+    if (party.started() && options.record_path.empty())
+        party.follow(recorder, start, options.game_arguments);
+    if (party.started()) {
+        const std::string text = party.how_to_join();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        // In the terminal, the players join before the game begins; an end signal meanwhile
+        // ends the program as it would anywhere outside the game.
+        if (in_terminal && !in_window)
+            ask_in_terminal("q7: press Enter to begin the game", held_at_start.before());
     }
 
     // Speech: the service is asked before the terminal is taken, so that a missing one is said
@@ -189,11 +226,15 @@ int main(int argc, char** argv) {
         return STATUS_CANNOT_START;
     }
     held_at_start.release();
+    if (party.started()) party.attach(live);
     std::optional<RecordingHost> recording;
     if (replay) {
         replay->begin();
         set_host(&*replay);
-    } else if (!options.record_path.empty()) {
+    } else if (follower) {
+        follower->begin();
+        set_host(&*follower);
+    } else if (!options.record_path.empty() || party.started()) {
         recording.emplace(live, start, &recorder);
         set_host(&*recording);
     } else {
@@ -210,11 +251,15 @@ int main(int argc, char** argv) {
         replay_ended = true;
     } catch (const ScriptEnded&) {
         replay_ended = true;
+    } catch (const FollowEnded&) {
+        replay_ended = true;
     } catch (...) {
+        party.finish();
         terminal.close();
         window.close();
         throw;
     }
+    party.finish();
     // Closed in the middle of the game: the programmable keys get back what they sent before,
     // as at every other end.
     if (in_window && status == WINDOW_CLOSED_STATUS) restore_key_definitions();
@@ -246,6 +291,10 @@ int main(int argc, char** argv) {
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
     if (!recording_file.error().empty()) {
         std::fprintf(stderr, "q7: %s\n", recording_file.error().c_str());
+        return STATUS_CANNOT_START;
+    }
+    if (link && !link->failure().empty()) {
+        std::fprintf(stderr, "q7: %s\n", link->failure().c_str());
         return STATUS_CANNOT_START;
     }
     if (replay_ended) return 0;

@@ -46,6 +46,47 @@ bool set_lang(Q7Options& o, const std::string& value, std::string& error) {
     return true;
 }
 
+bool set_party(Q7Options& o, const std::string& value, std::string& error) {
+    o.party = true;
+    if (value.empty()) return true;
+    char* end = nullptr;
+    const long port = std::strtol(value.c_str(), &end, 10);
+    if (*end || value[0] < '0' || value[0] > '9' || port < 1 || port > 65535) {
+        error = "needs a port from 1 to 65535, not '" + printable(value) + "'";
+        return false;
+    }
+    o.party_port = static_cast<int>(port);
+    return true;
+}
+
+bool set_party_address(Q7Options& o, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "needs an address such as 0.0.0.0";
+        return false;
+    }
+    o.party_address = value;
+    return true;
+}
+
+bool set_party_keys(Q7Options& o, const std::string& value, std::string& error) {
+    if (value == "shared")
+        o.party_keys_shared = true;
+    else if (value != "turns") {
+        error = "is 'turns' or 'shared', not '" + printable(value) + "'";
+        return false;
+    }
+    return true;
+}
+
+bool set_join(Q7Options& o, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "needs the party's address, such as 127.0.0.1:8080";
+        return false;
+    }
+    o.join_address = value;
+    return true;
+}
+
 } // namespace
 
 const Q7Option Q7_OPTIONS[] = {
@@ -62,6 +103,13 @@ const Q7Option Q7_OPTIONS[] = {
      set_record},
     {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},
     {"--speed", "N", "with --replay: N times as fast", set_speed},
+    {"--party", "PORT", "let other devices join the game (--party=PORT: on that port)", set_party,
+     nullptr, nullptr, true},
+    {"--party-address", "ADDR", "with --party: listen on ADDR (0.0.0.0: the whole network)",
+     set_party_address},
+    {"--party-keys", "RULE", "with --party: 'turns' (the default) or 'shared' keys",
+     set_party_keys},
+    {"--join", "ADDRESS", "follow and play in the party at ADDRESS (HOST:PORT)", set_join},
     {"--help", nullptr, "print these options and exit", nullptr, &Q7Options::help},
     {"--version", nullptr, "print the version and exit", nullptr, &Q7Options::version},
 };
@@ -98,8 +146,33 @@ bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std:
         error = "--speed goes with --replay";
         return false;
     }
+    if (!options.party && (!options.party_address.empty() || options.party_keys_shared)) {
+        error = "--party-address and --party-keys go with --party";
+        return false;
+    }
+    if (options.party && !options.replay_path.empty()) {
+        error = "--party and --replay do not go together";
+        return false;
+    }
+    if (!options.join_address.empty() &&
+        (options.party || !options.replay_path.empty() || !options.record_path.empty() ||
+         !options.game_arguments.empty())) {
+        error = "--join takes the game from the party: no --party, --replay, --record or game "
+                "arguments with it";
+        return false;
+    }
     return true;
 }
+
+namespace {
+
+std::string value_in_help(const Q7Option& row) {
+    if (!row.value_name) return "";
+    if (row.value_optional) return std::string("[=") + row.value_name + "]";
+    return std::string(" ") + row.value_name;
+}
+
+} // namespace
 
 std::string q7_options_help() {
     std::string text = "usage: q7 [OPTIONS] [--] [GAME ARGUMENTS...]\n"
@@ -112,12 +185,12 @@ std::string q7_options_help() {
     std::string::size_type width = 0;
     for (int i = 0; i < Q7_OPTION_COUNT; ++i) {
         std::string left = Q7_OPTIONS[i].name;
-        if (Q7_OPTIONS[i].value_name) left += std::string(" ") + Q7_OPTIONS[i].value_name;
+        left += value_in_help(Q7_OPTIONS[i]);
         if (left.size() > width) width = left.size();
     }
     for (int i = 0; i < Q7_OPTION_COUNT; ++i) {
         std::string left = Q7_OPTIONS[i].name;
-        if (Q7_OPTIONS[i].value_name) left += std::string(" ") + Q7_OPTIONS[i].value_name;
+        left += value_in_help(Q7_OPTIONS[i]);
         text += "  " + left + std::string(width - left.size() + 2, ' ') + Q7_OPTIONS[i].help + "\n";
     }
     return text;

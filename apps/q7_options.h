@@ -22,6 +22,11 @@ struct Q7Options {
     std::string replay_path; // show this recording instead of playing
     double speed = 1;        // a replay this many times as fast
     bool speed_given = false;
+    bool party = false;                      // serve the game to other devices
+    int party_port = 0;                      // 0: one the system picks
+    std::string party_address;               // empty: 127.0.0.1
+    bool party_keys_shared = false;          // every seat's keys at any time
+    std::string join_address;                // follow a party at this address
     std::vector<std::string> game_arguments; // as given, in the locale's encoding (UTF-8)
 };
 

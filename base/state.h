@@ -49,6 +49,9 @@ struct GameState {
     SoloPlayer solo;
     std::int16_t names_known;
     Outcome outcome;
+    // The player the game is waiting on (a name, a bet, the ball, the next round); 0 before
+    // the first of them. Read by game/turn.h, never by the game's own rules.
+    std::int16_t asked_player;
 };
 
 // The game's record, created zeroed at start and never reset while the program runs.

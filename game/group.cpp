@@ -47,16 +47,24 @@ void take_turns() {
             continue;
         }
         print_stream("  %sさん"_sj, p.name);
+        game.asked_player = game.current_player;
         enter_bet();
         if (game.current_player == game.player_count) return;
     }
 }
 
 // Player 1 starts the ball; while player 1 has no money the first later player with money
-// stands in for this round. The message goes one row above the cursor's row.
-void call_parent() {
+// stands in for this round.
+int parent_now() {
     int parent = 1;
     while (parent < MAX_PLAYERS && player(parent).money == 0) ++parent;
+    return parent;
+}
+
+// The message goes one row above the cursor's row.
+void call_parent() {
+    const int parent = parent_now();
+    game.asked_player = static_cast<std::int16_t>(parent);
     sound_call_parent();
     if (parent == 1)
         print_stream("\r\x1b[A\x1b[J  では、親の%sさん スタートさせてください\n"_sj,
@@ -88,6 +96,7 @@ void announce_round_end() {
 
 // Any key plays on; HELP hides the game first, ESC asks whether to quit.
 void ask_retry() {
+    game.asked_player = static_cast<std::int16_t>(parent_now());
     for (;;) {
         move_cursor(22, 21);
         print_stream(" \x1b[21m再挑戦＝リターン\x1b[m"_sj);

@@ -35,6 +35,7 @@ const char* draw_random_name() {
 
 // Reads keys until player n's name is in. Nothing is echoed but what is typed, byte by byte.
 void edit_name(int n) {
+    game.asked_player = static_cast<std::int16_t>(n);
     char field[NAME_MAX_BYTES + 1] = {};
     int length = 0;
     // A lead byte refused for want of room takes its trail byte with it, so that half a
@@ -139,6 +140,7 @@ void register_players() {
     print_stream("    このメンバーで開始いたします。どれかキーを押してください。"_sj);
 
     move_cursor(1, 21);
+    game.asked_player = 1;
     if (read_key() == KEY_HELP) show_panic_screen();
     sound_ready();
     print_stream("\x1b[J");

@@ -89,6 +89,15 @@ TEST(Q7Options, BadOptionsAreNamed) {
          "--x\\x1b[2J=\\x9b gives it"},
         {{"--replay", "b.q7rec", "--speed=\x1b[2J"}, "not '\\x1b[2J'"},
         {{"--replay", "b.q7rec", "--speed", "1\\2"}, "not '1\\\\2'"},
+        // A party: its port only as --party=PORT, its address and keys only with it.
+        {{"--party=0"}, "a port from 1 to 65535, not '0'"},
+        {{"--party=65536"}, "not '65536'"},
+        {{"--party=-80"}, "not '-80'"},
+        {{"--party=80x"}, "not '80x'"},
+        {{"--party-address", "0.0.0.0"}, "go with --party"},
+        {{"--party-keys=shared"}, "go with --party"},
+        {{"--party", "--party-keys=everyone"}, "'turns' or 'shared', not 'everyone'"},
+        {{"--party", "--replay", "b.q7rec"}, "--party and --replay do not go together"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -117,6 +126,19 @@ TEST(Q7Options, RecordAndReplayTakeTheirFiles) {
     EXPECT_EQ(replay.options.replay_path, "game.q7rec");
     EXPECT_DOUBLE_EQ(replay.options.speed, 2.5);
     EXPECT_TRUE(replay.options.game_arguments.empty());
+}
+
+TEST(Q7Options, APartyTakesItsPortOnlyAfterAnEqualsSign) {
+    Parsed plain = parse({"--party", "8080"});
+    ASSERT_TRUE(plain.ok) << plain.error;
+    EXPECT_TRUE(plain.options.party);
+    EXPECT_EQ(plain.options.party_port, 0);
+    EXPECT_EQ(plain.options.game_arguments, Words{"8080"});
+    Parsed port = parse({"--party=8080", "--party-address", "0.0.0.0", "--party-keys=shared"});
+    ASSERT_TRUE(port.ok) << port.error;
+    EXPECT_EQ(port.options.party_port, 8080);
+    EXPECT_EQ(port.options.party_address, "0.0.0.0");
+    EXPECT_TRUE(port.options.party_keys_shared);
 }
 
 TEST(Q7Options, HelpListsEveryOptionAndVersionIsTheProjects) {

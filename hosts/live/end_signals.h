@@ -53,6 +53,9 @@ class HeldSignals {
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 
+    // The mask from before the hold, for a moment that takes the signals as they were.
+    const sigset_t& before() const { return before_; }
+
     void release() {
         if (!held_) return;
         held_ = false;

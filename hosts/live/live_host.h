@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "hosts/live/key_feed.h"
 #include "hosts/live/live_key.h"
 #include "platform/host.h"
 
@@ -45,6 +46,11 @@ class LiveHost : public Host {
     // when none is waiting, or while the game is held.
     virtual bool take_input(int& pc_key, std::string& bytes);
 
+    // Keys from elsewhere (null: none), taken with the host's own at every gathering.
+    void set_key_feed(KeyFeed* feed) { feed_ = feed; }
+    // What wakes this host from any thread; null for a host that cannot be woken.
+    virtual HostWaker* waker() { return nullptr; }
+
   protected:
     // True while the game is held (a terminal too small to show it): keys wait meanwhile.
     virtual bool game_held() const { return false; }
@@ -54,9 +60,14 @@ class LiveHost : public Host {
     void deliver_keys();
     // A key from the player joins those waiting.
     void gathered(LiveKey key);
+    // Adds the feed's keys to the waiting ones, up to `limit` waiting in all.
+    void take_fed_keys(std::size_t limit) {
+        if (feed_) feed_->take_keys(keys_, limit);
+    }
 
     std::deque<LiveKey> keys_; // gathered, not yet the PC's
   private:
     KeyWatcher* watcher_ = nullptr;
+    KeyFeed* feed_ = nullptr;
     bool resumed_ = false; // continued after a stop since the last wait ended
 };

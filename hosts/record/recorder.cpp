@@ -16,9 +16,14 @@ namespace {
 
 // A write the disk did not take whole is taken back, so that the file ends with a whole line.
 bool write_lines(Recorder& recorder, const std::string& text) {
+    if (recorder.fd < 0 && recorder.listener) {
+        recorder.listener->lines(text);
+        return true;
+    }
     if (recorder.fd < 0 || !recorder.error.empty()) return false;
     if (write_all(recorder.fd, text)) {
         recorder.bytes += static_cast<std::int64_t>(text.size());
+        if (recorder.listener) recorder.listener->lines(text);
         return true;
     }
     const int failure = errno;
@@ -64,7 +69,16 @@ bool recorder_open(Recorder& recorder, const std::string& path, std::time_t cloc
         return false;
     }
     recorder.bytes = static_cast<std::int64_t>(header.size());
+    if (recorder.listener) recorder.listener->lines(header);
     return true;
+}
+
+void recorder_follow_only(Recorder& recorder, RecordingListener* listener, std::time_t clock,
+                          const std::vector<std::string>& game_arguments) {
+    recorder.listener = listener;
+    recorder.keys = 0;
+    recorder.wait_written_ms = 0;
+    listener->lines(recording_header(clock, game_arguments));
 }
 
 namespace {

@@ -17,12 +17,25 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/headless/headless.h"
 
+// Someone who follows the recording as it is written (the party's room): every line, as it
+// goes to the file, and the game's time as it passes.
+class RecordingListener {
+  public:
+    virtual ~RecordingListener() = default;
+    virtual void lines(std::string_view text) = 0;
+    // Every key the game will take before `game_ms` is in the lines already.
+    virtual void game_time(std::int64_t game_ms) = 0;
+};
+
 struct Recorder {
     int fd = -1;
+    // Given the lines too; with a listener and no file, the recording is followed, not kept.
+    RecordingListener* listener = nullptr;
     std::string path;
     std::string error; // the first write that failed, said for a person; empty while all went
     long keys = 0;
@@ -44,6 +57,10 @@ void recorder_time(Recorder& recorder, std::int64_t wait_ms);
 // The game ended by itself `wait_ms` after it took its last key.
 void recorder_end(Recorder& recorder, std::int64_t wait_ms);
 void recorder_close(Recorder& recorder);
+// A recording with no file, whose lines only `listener` is given; it begins with its first
+// lines.
+void recorder_follow_only(Recorder& recorder, RecordingListener* listener, std::time_t clock,
+                          const std::vector<std::string>& game_arguments);
 
 // The recording's first lines, as recorder_open writes them.
 std::string recording_header(std::time_t clock, const std::vector<std::string>& game_arguments);

@@ -29,6 +29,15 @@ void RecordingHost::wait_until(std::int64_t deadline_ms) {
         recorder_time(*recorder_, now_ - keyboard().last_taken_ms);
     const std::int64_t late = live_now - live_deadline;
     if (late > CLOCK_MAX_BEHIND_MS) offset_ += late;
+    tell_time();
+}
+
+// A key is handed over at the game's present or later, never before it, except at a look that
+// found nothing, which is never at its own moment again; so every key before the present is
+// out, and after a look that found nothing, every key at it too.
+void RecordingHost::tell_time() {
+    if (!recorder_ || !recorder_->listener) return;
+    recorder_->listener->game_time(looked_ && looked_at_ == now_ ? now_ + 1 : now_);
 }
 
 void RecordingHost::hand_over(int pc_key, const std::string& bytes) {
@@ -41,6 +50,7 @@ void RecordingHost::hand_over(int pc_key, const std::string& bytes) {
     else
         keyboard_type(bytes);
     looked_ = false;
+    tell_time();
 }
 
 void RecordingHost::wait_for_key() {
@@ -68,6 +78,7 @@ void RecordingHost::poll_keys() {
     }
     looked_ = true;
     looked_at_ = now_;
+    tell_time();
 }
 
 void RecordingHost::game_ended() {

@@ -40,6 +40,7 @@ class RecordingHost : public Host {
 
   private:
     void hand_over(int pc_key, const std::string& bytes);
+    void tell_time();
 
     LiveHost& live_;
     std::time_t calendar_start_;

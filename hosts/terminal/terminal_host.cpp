@@ -303,6 +303,11 @@ void TerminalHost::read_terminal() {
     take_width_report();
     take_mode_reports();
     queue_keys(decoded);
+    take_fed_keys(HOST_KEY_QUEUE);
+}
+
+void TerminalHost::PipeWaker::wake() {
+    wake_game_thread();
 }
 
 // A character set the game cannot show is no reason to lose the text: it goes out in UTF-8.

@@ -59,8 +59,14 @@ class TerminalHost : public NativeHost {
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;
     void wait_for_input() override;
     void read_input() override;
+    HostWaker* waker() override { return &waker_; }
 
   private:
+    // Through the same pipe as the signals.
+    struct PipeWaker : HostWaker {
+        void wake() override;
+    };
+    PipeWaker waker_;
     bool game_held() const override { return too_small_; }
     void probe_width();
     void take_width_report();

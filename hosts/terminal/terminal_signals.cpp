@@ -131,6 +131,10 @@ void install(int sig, void (*handler)(int), int flags) {
 
 } // namespace
 
+void wake_game_thread() {
+    wake();
+}
+
 void set_leave(const std::string& bytes) {
     int next = 1 - leave_in_force;
     std::size_t length = std::min(bytes.size(), sizeof leave_bytes[next].bytes);

@@ -24,6 +24,8 @@ extern volatile sig_atomic_t terminal_taken;
 extern volatile sig_atomic_t size_changed;
 extern volatile sig_atomic_t continued;
 extern int wake_pipe[2];
+// Wakes the game's thread from its sleep: safe in a handler and from any thread.
+void wake_game_thread();
 
 // What gives the terminal back, made in the game's thread whenever it learns more of how the
 // terminal was found. Not for a handler.

@@ -27,6 +27,8 @@ void on_continue_signal(int) {
 // The longest SDL is asked to sleep for events at once: a wait for a key sleeps in turns of
 // this, so a signal's news (a continue after a stop) is taken within it.
 constexpr int LONGEST_EVENT_WAIT_MS = 250;
+// Keys fed from elsewhere wait here while fewer than the PC's type-ahead are waiting.
+constexpr std::size_t WINDOW_KEY_QUEUE = 16;
 
 // The palette as 32-bit pixels in the order most displays keep them, so that no conversion
 // stands between the texture and the screen.
@@ -270,11 +272,18 @@ void WindowHost::pump_events(int wait_ms) {
     while (SDL_PollEvent(&event)) handle(event);
     for (LiveKey& key : arrived_) gathered(std::move(key));
     arrived_.clear();
+    take_fed_keys(WINDOW_KEY_QUEUE);
     take_signals();
     if (closing_) {
         closing_ = false;
         throw ProgramEnd{WINDOW_CLOSED_STATUS};
     }
+}
+
+void WindowHost::EventWaker::wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
 }
 
 std::int64_t WindowHost::wait_live_until(std::int64_t deadline_ms) {

@@ -49,6 +49,7 @@ class WindowHost : public NativeHost {
     std::int64_t wait_live_until(std::int64_t deadline_ms) override;
     void wait_for_input() override;
     void read_input() override;
+    HostWaker* waker() override { return &waker_; }
 
     // For tests and the benchmark: the window, how many frames were presented, and the time
     // (now_ms) of the first.
@@ -63,6 +64,11 @@ class WindowHost : public NativeHost {
     void keep_until_key();
 
   private:
+    // An event of no meaning of its own, which ends the wait for events.
+    struct EventWaker : HostWaker {
+        void wake() override;
+    };
+    EventWaker waker_;
     bool open_held(const WindowOptions& options, std::string& error);
     void pump_events(int wait_ms);
     void handle(const SDL_Event& event);

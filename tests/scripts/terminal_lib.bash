@@ -259,3 +259,24 @@ for line in lines[:row]:
 print(*(cells[column - 1] if column <= len(cells) else ("default", "default")))
 EOF
 }
+
+# same_screen PANE_FILE SIM_OUTPUT N: the N-th screen q7-sim printed (from 1; 0 for the last) holds
+# the glyphs the pane showed, row by row. The terminal draws line drawing and ambiguous glyphs
+# with fillers of its own, so blanks and line drawing are left out of the comparison.
+same_screen() {
+    python3 - "$@" <<'PY'
+import sys
+pane_file, sim_file, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+pane = open(pane_file, encoding="utf-8").read().split("\n")[:25]
+lines = open(sim_file, encoding="utf-8").read().split("\n")
+starts = [i for i, l in enumerate(lines) if l.startswith("--- screen at ")]
+if not starts:
+    sys.exit("q7-sim printed no screen")
+start = starts[n - 1] if n > 0 else starts[-1]
+rows = lines[start + 1:start + 26]
+glyphs = lambda s: "".join(c for c in s if c != " " and not 0x2500 <= ord(c) <= 0x257F)
+for r, (want, got) in enumerate(zip(rows, pane), 1):
+    if glyphs(want) != glyphs(got):
+        sys.exit(f"row {r}: q7-sim shows {want.rstrip()!r}, the pane {got.rstrip()!r}")
+PY
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A party round: a two-player game hosted in tmux, played by two seats and watched by a third
+# device from WebSocket clients (tests/party/party_play.py: turns, refusals, a flood, a
+# reconnect, the log each device holds), and followed by q7 --join in the terminal: one watching
+# from the start, one joining at the retry prompt, which catches up. Each terminal shows the very
+# screen the host shows at the retry prompt, which is q7-sim's for the host's recording, and ends
+# with the host's game. A wrong room code given to q7 --join is refused before the terminal is
+# taken.
+source "$(dirname "$0")/party_lib.bash" "$@"
+sim=$build/q7-sim
+[ -x "$sim" ] || { echo "SKIP: $sim is not built"; exit 0; }
+
+host_party --record "$work/game.q7rec" a b
+
+follower_sockets=()
+stop_followers() { for s in "${follower_sockets[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done; }
+trap 'stop_followers; cleanup' EXIT
+# follower_wait NAME TEXT SECONDS: polls the follower's pane until it shows TEXT.
+follower_wait() {
+    local i
+    for ((i = 0; i < $3 * 20; i++)); do
+        tmux -L "$socket-$1" capture-pane -p -t t >"$work/$1" 2>/dev/null
+        grep -qF -- "$2" "$work/$1" && return 0
+        sleep 0.05
+    done
+    echo "--- $1's pane:"
+    cat "$work/$1"
+    return 1
+}
+# follow NAME CODE: q7 --join in a tmux server of its own, given CODE and watching.
+follow() {
+    tmux -L "$socket-$1" -f /dev/null new-session -d -s t -x 100 -y 30 \
+        "env LANG=C.UTF-8 SDL_AUDIODRIVER=dummy $q7 --join 127.0.0.1:$port; echo \$? >$work/$1.rc; sleep 60" ||
+        fail "cannot start tmux for $1"
+    follower_sockets+=("$socket-$1")
+    follower_wait "$1" "room code" 10 || fail "$1: no question for the room code"
+    tmux -L "$socket-$1" send-keys -t t "$2" Enter
+    follower_wait "$1" "your seat" 10 || fail "$1: no question for the seat"
+    tmux -L "$socket-$1" send-keys -t t Enter
+}
+
+follow wrong 000000
+follower_wait wrong "refused: wrong room code" 10 || fail "a wrong room code was not refused"
+follow early "$code"
+
+party_py party_play.py "$socket" "$port" "$code" "$work/game.q7rec" "$work" >"$work/devices" 2>&1 &
+devices=$!
+wait_file "$work/at_retry" 120 || { cat "$work/devices"; fail "the devices did not reach the retry prompt"; }
+follower_wait early "再挑戦" 20 || fail "early: no retry prompt"
+follow late "$code"
+follower_wait late "再挑戦" 30 || fail "late: did not catch up"
+touch "$work/go_on"
+wait $devices || { cat "$work/devices"; fail "the devices' round"; }
+expect_ended 1 "the party game"
+for name in early late; do
+    wait_file "$work/$name.rc" 20 ||
+        fail "$name: did not end with the host's game: $(tmux -L "$socket-$name" capture-pane -p -t t)"
+    [ "$(cat "$work/$name.rc")" = 1 ] || fail "$name: exit status $(cat "$work/$name.rc")"
+done
+
+# The screen before the ESC that opened the quit question, the key before the last: the host's,
+# each follower's and q7-sim's.
+keys=$(grep -cE '^(key|type) ' "$work/game.q7rec")
+awk -v at=$((keys - 1)) '/^(key|type) / { n++; if (n == at) print "screen" } { print }' \
+    "$work/game.q7rec" >"$work/looks.q7rec"
+"$sim" --script "$work/looks.q7rec" >"$work/sim" 2>"$work/sim_errors"
+[ $? = 1 ] || fail "q7-sim did not play the recording to the game's end: $(cat "$work/sim_errors")"
+for pane_file in at_retry early late; do
+    same_screen "$work/$pane_file" "$work/sim" 1 || fail "$pane_file: not q7-sim's screen at the retry prompt"
+done
+echo "PASS"
