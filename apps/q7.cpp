@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
 
     WindowOptions window_options;
     window_options.aspect = options.aspect;
+    if (subtitles) window_options.subtitles = &*subtitles;
     if (!(in_window ? window.open(window_options, error) : terminal.open(error))) {
         std::fprintf(stderr, "q7: %s\n", error.c_str());
         recorder_close(recorder);

@@ -1,9 +1,14 @@
 // The game's texts in English, as the catalogue maps what the stream says.
-#include <gtest/gtest.h>
+#include "tests/bench.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "base/state.h"
+#include "game/start.h"
 #include "hosts/catalogue/catalogue.h"
+#include "hosts/catalogue/screen_key.h"
 #include "hosts/catalogue/subtitles.h"
 #include "platform/sjis.h"
 
@@ -121,6 +126,67 @@ TEST(Subtitles, WrapAtBlanksWithinTheWidthNewestLast) {
     Subtitles names(english());
     names.heard(heard("ＡＢＣＤＥＦＧＨさん"));
     for (const std::string& line : names.lines(6, 4)) EXPECT_LE(text_columns(line), 6) << line;
+}
+
+} // namespace
+
+namespace {
+
+// The screen at the start prompt of two named players who bet on 5 and 12.
+void two_players_at_the_start_prompt() {
+    Bench bench;
+    bench.script("key 5\nkey ENTER\nkey ENTER\nkey 1\nkey 2\nkey ENTER\nkey ENTER\n");
+    bench.run([] {
+        game = GameState{};
+        program_start({utf8_to_sjis("太郎"), utf8_to_sjis("花子")});
+    });
+}
+
+TEST(ScreenKey, ReadsTheLegendGoalsMoneyAndBetsOffTheScreen) {
+    two_players_at_the_start_prompt();
+    std::vector<std::string> key;
+    for (const KeyLine& line : screen_key(console(), english())) {
+        key.push_back(line.shown + " = " + line.formed);
+        EXPECT_TRUE(line.complete) << line.shown;
+    }
+    const std::vector<std::string> want = {
+        "８００万円以上 = 8 million yen or more",
+        "ミリオネアー = Millionaire",
+        "８０億円以上 = 8 billion yen or more",
+        "ビリオネアー = Billionaire",
+        "８兆円以上 = 8 trillion yen or more",
+        "トゥラリオネアー = Trillionaire",
+        "皆の持ち金 = Everyone's money",
+        "終了＝ＥＳＣ = Quit = ESC",
+        "的中＝１０倍 = Hit = 10 times",
+        "１ずれ＝５倍 = One off = 5 times",
+        "２ずれ＝２倍 = Two off = twice",
+        "０＝黒穴地獄 = 0 = black hole hell",
+        "Ｐ１ 5 置き = P1 bets on 5",
+        "Ｐ２ 12 置き = P2 bets on 12",
+    };
+    EXPECT_EQ(key, want);
+}
+
+TEST(ScreenKey, IsAPageOfItsOwnAndLeavesTheScreenAsItWas) {
+    two_players_at_the_start_prompt();
+    const Console before = console();
+    auto page = std::make_unique<Console>();
+    key_page(console(), english(), *page);
+    auto row_of = [&page](int row) {
+        std::string text;
+        for (const Cell& cell : page->cells[row - 1])
+            if (cell.part != CELL_RIGHT) text += utf8_encode(cell_glyph(cell));
+        return trimmed(text);
+    };
+    EXPECT_EQ(row_of(1), " Key to the screen (F12: back to the game)");
+    EXPECT_EQ(row_of(3), " ８００万円以上        8 million yen or more");
+    EXPECT_EQ(row_of(16), " Ｐ２ 12 置き          P2 bets on 12");
+    EXPECT_EQ(page->cells[0][1].colour, COLOUR_CYAN);
+    EXPECT_EQ(page->cells[2][23].colour, COLOUR_YELLOW);
+    EXPECT_FALSE(page->cursor_visible);
+    EXPECT_TRUE(std::equal(&before.cells[0][0], &before.cells[0][0] + SCREEN_ROWS * SCREEN_COLUMNS,
+                           &console().cells[0][0]));
 }
 
 } // namespace

@@ -64,8 +64,7 @@ TEST(ScriptReader, ALineIsRefusedByItsNumberAndQuotedFitForATerminal) {
         // A wait is digits alone.
         {"a wait with a plus", "wait +5\n", "script line 1: wait needs milliseconds: wait +5"},
         {"a wait with a minus", "wait -0\n", "script line 1: wait needs milliseconds: wait -0"},
-        {"a wait after two blanks", "wait  5\n",
-         "script line 1: wait needs milliseconds: wait  5"},
+        {"a wait after two blanks", "wait  5\n", "script line 1: wait needs milliseconds: wait  5"},
         {"a wait of hex", "wait 0x10\n", "script line 1: wait needs milliseconds: wait 0x10"},
         {"a wait of a day", "wait 86400000\n", ""},
         {"a wait past a day", "wait 86400001\n",

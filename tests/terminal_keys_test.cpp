@@ -20,12 +20,14 @@ struct Arrival {
 };
 
 // The keys as a line of text: <n> for PC key n, the bytes of others as they are, with
-// control bytes as ^X, and ~ for a redraw.
+// control bytes as ^X, ~ for a redraw and [key] for the host's key to the screen.
 std::string describe(const std::vector<LiveKey>& keys) {
     std::string text;
     for (const LiveKey& key : keys) {
         if (key.redraw) {
             text += "~";
+        } else if (key.screen_key) {
+            text += "[key]";
         } else if (key.pc_key) {
             text.append("<").append(std::to_string(key.pc_key)).append(">");
         } else {
@@ -101,7 +103,9 @@ constexpr SequenceCase XTERM_LIKE[] = {
     {"Linux console Shift+F1..F8", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~",
      "<11> <12> <13> <14> <15> <18>"},
     {"screen and tmux", "\x1b[1~\x1b[4~\x1bOP\x1b[1;2P", "<29> <30> <1> <11>"},
-    {"keys the PC lacks are dropped", "\x1b[23~\x1b[24~\x1b[E\x1b[Z\x1b[200~", ""},
+    {"keys the PC lacks are dropped", "\x1b[23~\x1b[24;2~\x1b[E\x1b[Z\x1b[200~", ""},
+    // F12, which the PC lacks too, is the host's own: never a key of the game's.
+    {"F12 is the host's key to the screen", "\x1b[24~1", "[key] 1"},
     {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", "^M 0 9 +"},
 };
 

@@ -84,7 +84,8 @@ TEST(TodayKeys, TheTerminalTheWindowAndThePageGiveTheSamePcKeys) {
 TEST(TodayKeys, TheWindowKeepsItsOwnKeysAndTypesText) {
     std::vector<LiveKey> keys;
     SDL_Keysym key{};
-    // F11 and Alt+Enter change the window, Ctrl-L paints it again: none reaches the game.
+    // F11 and Alt+Enter change the window, Ctrl-L paints it again, F12 shows the key to the
+    // screen: none reaches the game.
     key.sym = SDLK_F11;
     EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_FULL_SCREEN);
     key.sym = SDLK_RETURN;
@@ -93,6 +94,9 @@ TEST(TodayKeys, TheWindowKeepsItsOwnKeysAndTypesText) {
     key.sym = SDLK_l;
     key.mod = KMOD_LCTRL;
     EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_REDRAW);
+    key.sym = SDLK_F12;
+    key.mod = 0;
+    EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_SCREEN_KEY);
     // A letter is typed text, not a key event: it comes once, as text.
     key.sym = SDLK_a;
     key.mod = 0;

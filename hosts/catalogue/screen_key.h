@@ -2,9 +2,11 @@
 // board say, read off the screen as it stands, each text beside its form (English).
 //
 // Those texts are drawn straight into the cells, so no utterance carries them; the key reads
-// the columns beside the ring (1 to 20 and 61 to 80 of rows 3 to 20), each row's stretch
-// there as one text, line drawing left out, and keeps the ones in Japanese. The ring's own
-// cells and the prompts below it are not the key's: the subtitles carry the prompts.
+// rows 3 to 20 in three stretches (columns 1 to 20, the ring's 21 to 60, 61 to 80), the
+// drawing in them (lines, the ring's cells, the ball, arrows) standing as blanks, and keeps
+// the texts in Japanese: the ladder, the money column, one player's bet inside the ring, the
+// legend, the bet board. The prompts below the ring are not the key's: the subtitles carry
+// them.
 #pragma once
 
 #include <string>
@@ -22,7 +24,15 @@ struct KeyLine {
 
 std::vector<KeyLine> screen_key(const Console& screen, const TextForm& form);
 
-// The key as lines of text for a host that shows it as text: "SHOWN  =  FORMED", the left
-// column's texts first, then the right's; no more than `width` columns each (a full-width
-// character takes two), cut at the end.
-std::vector<std::string> screen_key_lines(const Console& screen, const TextForm& form, int width);
+// The host key that shows the key and hides it again, in the terminal and the window: a key
+// the PC never had, so the game never hears it.
+constexpr const char* SCREEN_KEY_NAME = "F12";
+
+// The key as a page of the PC's own size, for a host to show in place of the screen while
+// the player asks for it: a heading, then each text as the screen shows it (column 2) beside
+// its form (column 24), the left column's texts first; what does not fit is left out.
+void key_page(const Console& screen, const TextForm& form, Console& page);
+
+// Writes UTF-8 text into `page`'s cells from (column, row) in `colour`, as the PC shows it:
+// a full-width character in two cells; cut at the row's end. Control characters are left out.
+void put_text(Console& page, int column, int row, std::string_view utf8, int colour);

@@ -30,6 +30,7 @@ class Subtitles : public SpeechListener {
     std::uint64_t version() const { return version_; }
     // Whether anything has been heard yet.
     bool any() const { return !said_.empty(); }
+    const TextForm& form() const { return form_; }
 
   private:
     const TextForm& form_;

@@ -10,5 +10,6 @@ struct LiveKey {
     std::string bytes;   // otherwise what the key sends, in Shift-JIS; both empty: no PC key
     bool redraw = false; // Ctrl-L in a terminal: draw the whole screen again
     std::int64_t time_ms = 0;
+    bool screen_key = false; // the host's key to the screen shown or hidden (never the PC's)
     bool operator==(const LiveKey&) const = default;
 };

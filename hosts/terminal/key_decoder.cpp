@@ -135,6 +135,12 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey
         decoder.paste.clear();
         decoder.paste_matched = 0;
         decoder.last_byte_ms = time;
+    } else if (decoder.flavour != FLAVOUR_RXVT && s == "\x1b[24~") {
+        // F12, which no key of the PC's sends: the host's own key to the screen.
+        LiveKey host_key;
+        host_key.screen_key = true;
+        host_key.time_ms = time;
+        keys.push_back(host_key);
     } else if (const NamedKey* named = named_key(decoder, s)) {
         key.pc_key = named->pc_key;
     } else if (s[1] == '[') {

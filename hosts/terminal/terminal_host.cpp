@@ -270,6 +270,8 @@ void TerminalHost::queue_keys(std::vector<LiveKey>& decoded) {
     for (LiveKey& key : decoded) {
         if (key.redraw)
             redraw_ = true;
+        else if (key.screen_key)
+            key_shown_ = subtitles_ && !key_shown_;
         else if (keys_.size() < HOST_KEY_QUEUE)
             gathered(std::move(key));
     }
@@ -345,7 +347,7 @@ void TerminalHost::draw() {
     if (redraw_) shown_.known = false;
     redraw_ = false;
     const bool fresh = !shown_.known;
-    render_frame(shown_, console(), news_, frame_);
+    render_frame(shown_, model_shown(), news_, frame_);
     news_.clear();
     // A frame the terminal took only part of leaves its screen unknown: the next is whole.
     if (!frame_.empty() && !write_frame()) redraw_ = true;

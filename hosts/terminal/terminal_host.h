@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,8 @@ class TerminalHost : public NativeHost {
     // The terminal as it was before `open`. Safe to call twice.
     void close();
 
-    // Subtitles in the rows below the PC's screen, where the terminal has them; null: none.
+    // Subtitles in the rows below the PC's screen, where the terminal has them, and the key to
+    // the screen on F12; null: neither.
     void show_subtitles(const Subtitles* subtitles) { subtitles_ = subtitles; }
     // Whether subtitles were asked for and the terminal had no row for them.
     bool subtitles_had_no_room() const { return subtitles_no_room_; }
@@ -77,6 +79,7 @@ class TerminalHost : public NativeHost {
     void check_size();
     void draw();
     void draw_subtitles(bool fresh);
+    const Console& model_shown();
     bool write_frame();
     bool write_text(std::string_view utf8);
     void sleep_until(std::int64_t deadline_ms);
@@ -104,4 +107,6 @@ class TerminalHost : public NativeHost {
     const Subtitles* subtitles_ = nullptr;
     std::uint64_t subtitles_drawn_ = 0;
     bool subtitles_no_room_ = false;
+    bool key_shown_ = false;
+    std::unique_ptr<Console> key_page_;
 };

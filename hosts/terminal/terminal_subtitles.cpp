@@ -1,10 +1,12 @@
 // Subtitles in the terminal: the rows below the PC's 25, where the terminal is taller, hold the
 // newest utterances in another form (hosts/catalogue/subtitles.h). They are drawn after the
 // frame, between a save and a restore of the cursor and its colours, so the frame's own bytes,
-// and what the terminal shows of the PC's screen, are those of a game without them.
+// and what the terminal shows of the PC's screen, are those of a game without them. F12 shows
+// the key to the screen (hosts/catalogue/screen_key.h) in the screen's place.
 #include <algorithm>
 #include <string>
 
+#include "hosts/catalogue/screen_key.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace {
@@ -31,6 +33,17 @@ std::string harmless(const std::string& text) {
 }
 
 } // namespace
+
+// The key stands in the screen's place while it is asked for, read afresh from the screen at
+// every frame, so it follows the game going on underneath; the frame diffs against it as
+// against the screen, and back.
+const Console& TerminalHost::model_shown() {
+    if (!key_shown_) return console();
+    if (!key_page_) key_page_ = std::make_unique<Console>();
+    key_page(console(), subtitles_->form(), *key_page_);
+    news_.clear(); // the announcements stand on the screen, which is not shown
+    return *key_page_;
+}
 
 void TerminalHost::draw_subtitles(bool fresh) {
     const int rows = std::min(rows_ - SCREEN_ROWS, SUBTITLE_ROWS_MAX);

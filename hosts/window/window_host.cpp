@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "hosts/catalogue/screen_key.h"
 #include "hosts/live/end_signals.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/window/window_desktop.h"
@@ -83,7 +84,7 @@ bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
     SDL_Rect desktop{0, 0, PIXEL_WIDTH, PIXEL_HEIGHT};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
     int width = PIXEL_WIDTH, height = PIXEL_HEIGHT;
-    first_window_size(desktop.w, desktop.h, options.aspect, width, height);
+    first_window_size(desktop.w, desktop.h, options.aspect, width, height, strip_dots());
     window_ = SDL_CreateWindow("Q7", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -91,6 +92,16 @@ bool WindowHost::open_held(const WindowOptions& options, std::string& error) {
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, PIXEL_WIDTH, PIXEL_HEIGHT);
+    if (texture_ && options.subtitles) {
+        strip_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, PIXEL_WIDTH, STRIP_DOTS);
+        strip_image_ = std::make_unique<PixelImage>();
+        strip_version_ = ~std::uint64_t{0}; // drawn at the first frame, black before any text
+        if (!strip_texture_) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+    }
     if (!texture_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         close();
@@ -133,6 +144,8 @@ void WindowHost::close() {
     }
     open_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
+    if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+    strip_texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
@@ -160,20 +173,28 @@ void WindowHost::take_signals() {
 
 void WindowHost::show() {
     if (!texture_) return;
-    const Cell* cells = &console().cells[0][0];
+    // The key to the screen stands in the screen's place while it is asked for, read afresh
+    // from the screen; the game goes on underneath.
+    if (key_shown_) {
+        if (!key_page_) key_page_ = std::make_unique<Console>();
+        key_page(console(), options_.subtitles->form(), *key_page_);
+    }
+    const Console& shown = key_shown_ ? *key_page_ : console();
+    std::vector<Cell>& shown_cells = key_shown_ ? key_cells_ : shown_cells_;
+    const Cell* cells = &shown.cells[0][0];
     constexpr std::size_t CELLS = SCREEN_ROWS * SCREEN_COLUMNS;
     int first = SCREEN_ROWS, last = -1;
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         const Cell* now = cells + row * SCREEN_COLUMNS;
-        if (!shown_cells_.empty() &&
-            std::equal(now, now + SCREEN_COLUMNS, shown_cells_.data() + row * SCREEN_COLUMNS))
+        if (!shown_cells.empty() &&
+            std::equal(now, now + SCREEN_COLUMNS, shown_cells.data() + row * SCREEN_COLUMNS))
             continue;
-        render_row(console(), row + 1, *image_);
+        render_row(shown, row + 1, *image_);
         first = std::min(first, row);
         last = row;
     }
     if (last >= 0) {
-        shown_cells_.assign(cells, cells + CELLS);
+        shown_cells.assign(cells, cells + CELLS);
         // Only the rows that changed go up to the texture.
         int top = first * CELL_HEIGHT, rows = (last - first + 1) * CELL_HEIGHT;
         std::uint32_t* band_start = argb_.data() + static_cast<std::size_t>(top) * PIXEL_WIDTH;
@@ -182,12 +203,13 @@ void WindowHost::show() {
             for (int x = 0; x < PIXEL_WIDTH; ++x) *out++ = ARGB[image_->index[y][x]];
         SDL_Rect band{0, top, PIXEL_WIDTH, rows};
         SDL_UpdateTexture(texture_, &band, band_start, PIXEL_WIDTH * 4);
-    } else if (!repaint_) {
-        return; // nothing changed: the frame on the screen stands
     }
+    // New subtitles paint the whole window: the strip is not one of the screen's rows.
+    if (update_strip()) repaint_ = true;
+    if (last < 0 && !repaint_) return; // nothing changed: the frame on the screen stands
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    ScreenPlace place = screen_place(width, height, options_.aspect);
+    ScreenPlace place = screen_place(width, height, options_.aspect, strip_dots());
     bool moved = place.x != placed_.x || place.y != placed_.y || place.width != placed_.width ||
                  place.height != placed_.height;
     SDL_Rect to{place.x, place.y, place.width, place.height};
@@ -195,11 +217,28 @@ void WindowHost::show() {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+        if (strip_texture_) {
+            const ScreenPlace strip = strip_place(width, height, options_.aspect, strip_dots());
+            SDL_Rect under{strip.x, strip.y, strip.width, strip.height};
+            SDL_RenderCopy(renderer_, strip_texture_, nullptr, &under);
+        }
         SDL_RenderPresent(renderer_);
         placed_ = place;
     }
     repaint_ = false;
     if (frames_++ == 0) first_frame_ms_ = now_ms();
+}
+
+bool WindowHost::update_strip() {
+    if (!strip_texture_ || strip_version_ == options_.subtitles->version()) return false;
+    strip_version_ = options_.subtitles->version();
+    render_strip(options_.subtitles->lines(SCREEN_COLUMNS, STRIP_ROWS), *strip_image_);
+    std::vector<std::uint32_t> dots(static_cast<std::size_t>(PIXEL_WIDTH) * STRIP_DOTS);
+    std::uint32_t* out = dots.data();
+    for (int y = 0; y < STRIP_DOTS; ++y)
+        for (int x = 0; x < PIXEL_WIDTH; ++x) *out++ = ARGB[strip_image_->index[y][x]];
+    SDL_UpdateTexture(strip_texture_, nullptr, dots.data(), PIXEL_WIDTH * 4);
+    return true;
 }
 
 // The software renderer draws straight into the window's own surface: a ball move then
@@ -254,6 +293,14 @@ void WindowHost::handle(const SDL_Event& event) {
         case WINDOW_ACTION_FULL_SCREEN: toggle_full_screen(); break;
         case WINDOW_ACTION_REDRAW:
             shown_cells_.clear();
+            repaint_ = true;
+            break;
+        case WINDOW_ACTION_SCREEN_KEY:
+            if (!options_.subtitles) break;
+            key_shown_ = !key_shown_;
+            // Whichever is shown next, the screen or the key, goes up to the texture whole.
+            shown_cells_.clear();
+            key_cells_.clear();
             repaint_ = true;
             break;
         case WINDOW_ACTION_NONE: break;

@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/catalogue/subtitles.h"
 #include "hosts/live/native_host.h"
 #include "hosts/pixels/pixels.h"
 #include "hosts/window/window_desktop.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_layout.h"
+#include "hosts/window/window_strip.h"
 
 // The exit status when the window is closed: that of a hang-up, the terminal's way of saying
 // its window went away (128 + SIGHUP).
@@ -32,6 +34,8 @@ struct WindowOptions {
     bool aspect = false; // stretch to the monitor's 4:3
     bool sound = true;   // open the sound device
     bool signals = true; // take the end signals (off in tests, which have their own)
+    // Shown in a strip below the screen, the window taller by it; null: no strip.
+    const Subtitles* subtitles = nullptr;
 };
 
 class WindowHost : public NativeHost {
@@ -74,6 +78,9 @@ class WindowHost : public NativeHost {
     void handle(const SDL_Event& event);
     void toggle_full_screen();
     bool present_band(const ScreenPlace& place, int first_row, int last_row);
+    // The strip's dots up to the texture when the subtitles have changed; true if they had.
+    bool update_strip();
+    int strip_dots() const { return options_.subtitles ? STRIP_DOTS : 0; }
     void take_signals();
 
     WindowOptions options_;
@@ -94,4 +101,10 @@ class WindowHost : public NativeHost {
     std::vector<std::uint32_t> argb_; // the dots as the texture takes them
     std::vector<Cell> shown_cells_;   // the cells of the last presented frame; empty before it
     std::vector<LiveKey> arrived_;
+    SDL_Texture* strip_texture_ = nullptr;
+    std::unique_ptr<PixelImage> strip_image_;
+    std::uint64_t strip_version_ = 0;
+    bool key_shown_ = false; // the key to the screen (F12) in the screen's place
+    std::unique_ptr<Console> key_page_;
+    std::vector<Cell> key_cells_; // the key page's cells as last presented
 };

@@ -38,6 +38,7 @@ WindowAction window_key_down(const SDL_Keysym& key, std::int64_t time_ms,
     if (key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)))
         return WINDOW_ACTION_FULL_SCREEN;
     if (ctrl && key.sym == SDLK_l) return WINDOW_ACTION_REDRAW;
+    if (key.sym == SDLK_F12) return WINDOW_ACTION_SCREEN_KEY;
     PcKeyPress press = pc_key_for(today_key(key.sym), shift);
     if (press.pc_key == 0 && press.bytes.empty()) return WINDOW_ACTION_NONE;
     LiveKey out;

@@ -17,6 +17,7 @@ enum WindowAction {
     WINDOW_ACTION_NONE,
     WINDOW_ACTION_FULL_SCREEN, // F11, Alt+Enter
     WINDOW_ACTION_REDRAW,      // Ctrl-L
+    WINDOW_ACTION_SCREEN_KEY,  // F12: the key to the screen shown or hidden
 };
 
 // A key pressed: keys for the game in `keys`, or the window's own action.

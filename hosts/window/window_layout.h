@@ -8,8 +8,13 @@ struct ScreenPlace {
     int x, y, width, height;
 };
 
-ScreenPlace screen_place(int window_width, int window_height, bool aspect);
+// `strip_dots` PC dots of height more below the screen (the subtitles' strip, 0 for none) are
+// placed with it, at the same scale: the screen at the top of the two, the strip under it.
+ScreenPlace screen_place(int window_width, int window_height, bool aspect, int strip_dots = 0);
+// Where that strip goes, under the screen of `screen_place` with the same arguments.
+ScreenPlace strip_place(int window_width, int window_height, bool aspect, int strip_dots);
 
 // The window size to open with on a desktop of this usable size: the largest whole scale that
 // fits, at least 1.
-void first_window_size(int desktop_width, int desktop_height, bool aspect, int& width, int& height);
+void first_window_size(int desktop_width, int desktop_height, bool aspect, int& width, int& height,
+                       int strip_dots = 0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # q7 --lang en in tmux: at 80x28 the English of what the game says stands in the three rows
 # below the PC's screen, and the PC's screen itself, colours and all, is the one a game without
-# it shows at the same prompts; at 80x25 the game plays as ever and says once, at its end, how
+# it shows at the same prompts; F12 shows the key to the screen in its place and F12 again
+# brings the screen back as it was, the game never hearing it; at 80x25 the game plays as ever and says once, at its end, how
 # many rows the subtitles need; Q7_LANG asks for them too, and a language without a catalogue
 # is refused by --lang and passed over from Q7_LANG with one line.
 source "$(dirname "$0")/terminal_lib.bash" "$@"
@@ -23,6 +24,7 @@ to_start_prompt() {
     wait_for "スペースキーで" 5 || fail "$kept: no start prompt"
     sleep 0.3
     pc_screen >"$work/$kept-start"
+    tm capture-pane -p -t t | head -n 25 >"$work/$kept-start-text"
 }
 
 # Without English, in the same 80x28 terminal.
@@ -48,6 +50,20 @@ $(diff "$work/plain-$prompt" "$work/english-$prompt")"
 done
 at_column 28 1 "You have 1,000 yen; 100 yen on 5, start" || fail "no English start below the screen"
 at_column 26 1 "How much do you stake? You have 1,000 yen" || fail "the stake prompt's English went"
+tm send-keys -t t F12
+wait_for "Key to the screen (F12: back to the game)" 5 || fail "F12 did not show the key"
+at_column 3 2 "８００万円以上" || fail "the key does not show the goal as the screen does"
+at_column 3 24 "8 million yen or more" || fail "the key does not give the goal's English"
+grep -q "^ ５に賭け  *bets on 5$" "$work/screen" || fail "the key lacks the bet's label"
+tm send-keys -t t F12
+wait_gone "Key to the screen" 5 || fail "F12 again did not bring the screen back"
+sleep 0.3
+# Its text: the blanks the key covered may be drawn back in another pen, which shows nothing.
+tm capture-pane -p -t t | head -n 25 >"$work/english-after-key"
+cmp -s "$work/english-start-text" "$work/english-after-key" ||
+    fail "the PC's screen after the key is not the one before it:
+$(diff "$work/english-start-text" "$work/english-after-key")"
+at_column 28 1 "You have 1,000 yen; 100 yen on 5, start" || fail "the subtitles changed under the key"
 tm send-keys -t t Space
 wait_gone "・・" 5 || fail "the ball did not start"
 tm send-keys -t t Space
