@@ -9,10 +9,16 @@
 namespace {
 Beeper the_beeper;
 
+// Out of line, so that the event of a host keeping no record (a game, q7-sim), some hundreds a
+// round, costs a handful of instructions and no saving of registers for the vector's growth.
+[[gnu::noinline]] void keep(const BeeperEvent& event) {
+    the_beeper.timeline.push_back(event);
+}
+
 void record(bool on, int hz) {
     const BeeperEvent event{logical_now_ms(), on, hz, the_beeper.divisor};
     Host& under = host();
-    if (under.keeps_records()) the_beeper.timeline.push_back(event);
+    if (under.keeps_records()) keep(event);
     under.beeper_changed(event);
 }
 } // namespace
