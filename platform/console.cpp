@@ -73,49 +73,88 @@ void scroll_up() {
     blank_cells(k.cells[SCREEN_ROWS - 1], SCREEN_COLUMNS);
 }
 
-// One character at the cursor: in the usual case a store or two and the cursor moved on.
-inline void put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
+// The cursor as a writer of characters holds it: in locals while a text goes in (a store into
+// a cell could be a store into the console's own cursor, as far as the compiler knows), with
+// the cell under it at hand.
+struct Pen {
+    int column, row;
+    bool wrap_pending;
+    Cell* here;
+};
+
+inline Pen take_pen() {
+    const Console& k = the_console;
+    return {k.column, k.row, k.wrap_pending, &at(k.column, k.row)};
+}
+
+inline void give_back_pen(const Pen& pen) {
     Console& k = the_console;
-    if (k.wrap_pending) {
-        k.wrap_pending = false;
-        k.column = 1;
+    k.column = pen.column;
+    k.row = pen.row;
+    k.wrap_pending = pen.wrap_pending;
+}
+
+// One character at the pen, every rule of a cell in one place: in the usual case a store or two
+// and the pen moved on. `cell` brings the code, colour and reverse. Always inlined, so that the
+// pen of a text's loop stays in registers, never in memory that a cell's store could reach.
+[[gnu::always_inline]] inline void put_at_pen(Pen& pen, Cell cell, bool wide) {
+    if (pen.wrap_pending) {
+        // The last character went into column 80 of row 25: the screen moves up for this one.
+        pen.wrap_pending = false;
+        pen.column = 1;
         scroll_up();
+        pen.here = &at(pen.column, pen.row);
     }
-    if (wide && k.column == SCREEN_COLUMNS) {
+    if (wide && pen.column == SCREEN_COLUMNS) {
         // A full-width character is never split across rows.
-        k.column = 1;
-        console_line_feed();
+        pen.column = 1;
+        if (pen.row < SCREEN_ROWS)
+            ++pen.row;
+        else
+            scroll_up();
+        pen.here = &at(pen.column, pen.row);
     }
-    Cell cell;
-    cell.code = code;
-    cell.colour = static_cast<std::uint8_t>(colour);
-    cell.reverse = reverse;
-    Cell* here = &at(k.column, k.row);
+    Cell* here = pen.here;
     if (wide) {
         // The halves overwritten here take nothing with them but a character that stood
         // across either edge.
-        if (here[0].part == CELL_RIGHT && k.column > 1) here[-1] = BLANK;
-        if (here[1].part == CELL_LEFT && k.column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
+        if (here[0].part == CELL_RIGHT && pen.column > 1) here[-1] = BLANK;
+        if (here[1].part == CELL_LEFT && pen.column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
         cell.part = CELL_LEFT;
         here[0] = cell;
         cell.part = CELL_RIGHT;
         here[1] = cell;
-        k.column += 2;
+        pen.column += 2;
+        pen.here += 2;
     } else {
-        if (here->part != CELL_SINGLE) break_pair(k.column, k.row);
+        if (here->part != CELL_SINGLE) break_pair(pen.column, pen.row);
         cell.part = CELL_SINGLE;
         here[0] = cell;
-        k.column += 1;
+        pen.column += 1;
+        pen.here += 1;
     }
-    if (k.column > SCREEN_COLUMNS) {
-        if (k.row < SCREEN_ROWS) {
-            k.column = 1;
-            ++k.row;
+    if (pen.column > SCREEN_COLUMNS) {
+        // Past column 80: the next row, or at the bottom a wrap that waits for the next
+        // character, so that a text ending in the last cell leaves the screen still.
+        if (pen.row < SCREEN_ROWS) {
+            pen.column = 1;
+            ++pen.row;
         } else {
-            k.column = SCREEN_COLUMNS;
-            k.wrap_pending = true;
+            pen.column = SCREEN_COLUMNS;
+            pen.wrap_pending = true;
         }
+        pen.here = &at(pen.column, pen.row);
     }
+}
+
+inline void put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
+    Pen pen = take_pen();
+    Cell cell;
+    cell.code = code;
+    cell.colour = static_cast<std::uint8_t>(colour);
+    cell.reverse = reverse;
+    put_at_pen(pen, cell, wide);
+    give_back_pen(pen);
 }
 
 // A byte below the blank written direct: RETURN and LINE FEED move the cursor; any other takes a
@@ -175,12 +214,7 @@ namespace {
 template <bool TO_NUL>
 const unsigned char* write_characters(const unsigned char* next, const unsigned char* end,
                                       int colour, bool reverse, bool keep_last_lead) {
-    Console& k = the_console;
-    // The cursor stays in locals while the text goes in (a store into a cell could be a store
-    // into it, as far as the compiler knows), and goes back at the end.
-    int column = k.column, row = k.row;
-    bool wrap_pending = k.wrap_pending;
-    Cell* here = &at(column, row);
+    Pen pen = take_pen();
     Cell cell;
     cell.colour = static_cast<std::uint8_t>(colour);
     cell.reverse = reverse;
@@ -205,51 +239,9 @@ const unsigned char* write_characters(const unsigned char* next, const unsigned 
         const bool wide = lead && sjis_is_trail(trail);
         cell.code = wide ? static_cast<std::uint16_t>(byte << 8 | trail) : byte;
         next += wide ? 2 : 1;
-        if (wrap_pending) {
-            wrap_pending = false;
-            column = 1;
-            scroll_up();
-            here = &at(column, row);
-        }
-        if (wide && column == SCREEN_COLUMNS) {
-            // A full-width character is never split across rows.
-            column = 1;
-            if (row < SCREEN_ROWS)
-                ++row;
-            else
-                scroll_up();
-            here = &at(column, row);
-        }
-        if (wide) {
-            if (here[0].part == CELL_RIGHT && column > 1) here[-1] = BLANK;
-            if (here[1].part == CELL_LEFT && column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
-            cell.part = CELL_LEFT;
-            here[0] = cell;
-            cell.part = CELL_RIGHT;
-            here[1] = cell;
-            column += 2;
-            here += 2;
-        } else {
-            if (here->part != CELL_SINGLE) break_pair(column, row);
-            cell.part = CELL_SINGLE;
-            here[0] = cell;
-            column += 1;
-            here += 1;
-        }
-        if (column > SCREEN_COLUMNS) {
-            if (row < SCREEN_ROWS) {
-                column = 1;
-                ++row;
-            } else {
-                column = SCREEN_COLUMNS;
-                wrap_pending = true;
-            }
-            here = &at(column, row);
-        }
+        put_at_pen(pen, cell, wide);
     }
-    k.column = column;
-    k.row = row;
-    k.wrap_pending = wrap_pending;
+    give_back_pen(pen);
     return next;
 }
 
