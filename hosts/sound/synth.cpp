@@ -250,6 +250,7 @@ TimelineRenderer::TimelineRenderer(int sample_rate, Sink sink, int chunk)
       sample_rate_(sample_rate), chunk_(std::max(chunk, 1)), ahead_(synth_lookahead(*state_)) {}
 
 void TimelineRenderer::add(const BeeperEvent& event) {
+    if (stopped_) return; // nothing more is drawn: nothing more is kept
     waiting_.push_back({synth_frame_of(event.time_ms, sample_rate_), event.on, event.divisor});
     render();
 }
