@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
             return STATUS_CANNOT_START;
         }
         follower.emplace(live, *link);
-        const ScriptSetup& setup = link->setup();
+        const ScriptSetup& setup = link->follow().setup();
         follower->set_calendar_start(setup.clock);
         if (setup.has_offset && !use_recorded_zone(setup.zone, setup.clock, setup.offset_s))
             std::fprintf(stderr,
@@ -294,8 +294,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "q7: %s\n", recording_file.error().c_str());
         return STATUS_CANNOT_START;
     }
-    if (link && !link->failure().empty()) {
-        std::fprintf(stderr, "q7: %s\n", link->failure().c_str());
+    if (link && !link->follow().failure().empty()) {
+        std::fprintf(stderr, "q7: %s\n", link->follow().failure().c_str());
         return STATUS_CANNOT_START;
     }
     if (replay_ended) return 0;

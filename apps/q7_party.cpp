@@ -1,5 +1,6 @@
 #include "apps/q7_party.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "base/turn.h"
+#include "hosts/party/party_qr.h"
 #include "platform/printable.h"
 #include "platform/sjis.h"
 
@@ -54,17 +56,34 @@ void PartyHosting::follow(Recorder& recorder, std::time_t clock,
 
 std::string PartyHosting::how_to_join() const {
     const std::string address = server_->address();
-    const std::string shown = address == "0.0.0.0" ? "THIS-MACHINE'S-ADDRESS" : address;
-    std::string text = "q7: the party is at http://" + shown + ":" +
-                       std::to_string(server_->port()) + "/  room code " + room_->code() + "\n";
+    const std::string port = std::to_string(server_->port());
+    // Served on every address: the ones another device may use.
+    std::vector<std::string> shown{address};
+    if (address == "0.0.0.0") {
+        shown = party_network_addresses();
+        if (shown.empty()) shown = {"127.0.0.1"};
+    }
+    std::string text;
+    for (const std::string& at : shown)
+        text += "q7: the party is at http://" + at + ":" + port + "/  room code " + room_->code() +
+                "\n";
     if (address == "127.0.0.1")
         text += "q7: only this machine can join (--party-address 0.0.0.0 opens it to the "
                 "network)\n";
     else
         text += "q7: open to the network on " + address +
                 ", unencrypted: anyone there who has the code can join\n";
-    text += "q7: others join with q7 --join " + shown + ":" + std::to_string(server_->port()) +
-            " or in a browser\n";
+    text += "q7: others join with q7 --join " + shown.front() + ":" + port + " or in a browser\n";
+    // A code for a phone's camera, where a phone could reach the address and the terminal has
+    // room for it below these lines.
+    winsize size{};
+    if (!shown.front().starts_with("127.") && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        const PartyQr qr = party_qr("http://" + shown.front() + ":" + port + "/");
+        const std::vector<std::string> lines = party_qr_lines(qr);
+        const int needed_rows = static_cast<int>(lines.size()) + 6;
+        if (!lines.empty() && size.ws_row >= needed_rows && size.ws_col >= qr.width + 2)
+            for (const std::string& line : lines) text += "  " + line + "\n";
+    }
     return text;
 }
 
@@ -133,10 +152,11 @@ std::unique_ptr<PartyLink> join_party(const std::string& address, const sigset_t
         std::make_unique<PartyLink>(host, port, code, seat.empty() ? "watch" : "seat " + seat);
     if (!link->join(error)) return nullptr;
     // The recording's first lines come at once.
-    for (int i = 0; i < 100 && !link->set_up(); ++i)
-        if (!link->pump(100)) break;
-    if (!link->set_up()) {
-        error = link->failure().empty() ? "the party sent no game" : link->failure();
+    for (int i = 0; i < 100 && !link->follow().set_up(); ++i)
+        if (!link->pump_waiting(100)) break;
+    if (!link->follow().set_up()) {
+        error =
+            link->follow().failure().empty() ? "the party sent no game" : link->follow().failure();
         return nullptr;
     }
     return link;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/party/party_qr.h"
 #include "hosts/party/party_room.h"
 #include "hosts/party/party_server.h"
 
@@ -283,6 +284,46 @@ TEST(PartyPage, RefusesAnAddressThatIsNotOne) {
         EXPECT_FALSE(server.start(options, error)) << address;
         EXPECT_NE(error.find(address), std::string::npos) << error;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The half blocks read back: the terminal's lines hold the very modules of the code, light
+// drawn and dark left blank, two rows a line, the quiet margin all round.
+TEST(PartyQrCode, TheTerminalLinesHoldEveryModule) {
+    const PartyQr qr = party_qr("http://192.168.1.23:40675/");
+    ASSERT_GT(qr.width, 8);
+    const std::vector<std::string> lines = party_qr_lines(qr);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>((qr.width + 1) / 2));
+    const std::string_view on = "\x1b[97;40m", off = "\x1b[0m";
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        std::string_view line = lines[row];
+        ASSERT_TRUE(line.starts_with(on) && line.ends_with(off)) << row;
+        line = line.substr(on.size(), line.size() - on.size() - off.size());
+        int x = 0;
+        for (std::size_t i = 0; i < line.size(); ++x) {
+            bool top = false, bottom = false;
+            if (line[i] == ' ') {
+                i += 1;
+            } else {
+                const std::string_view glyph = line.substr(i, 3);
+                top = glyph == "\u2588" || glyph == "\u2580";
+                bottom = glyph == "\u2588" || glyph == "\u2584";
+                i += 3;
+            }
+            const int y = static_cast<int>(row) * 2;
+            EXPECT_EQ(!top, qr.dark[static_cast<std::size_t>(y * qr.width + x)]) << x << "," << y;
+            if (y + 1 < qr.width) {
+                EXPECT_EQ(!bottom, qr.dark[static_cast<std::size_t>((y + 1) * qr.width + x)]);
+            }
+        }
+        EXPECT_EQ(x, qr.width) << row;
+    }
+    // The quiet margin is light, and the finder's corner just inside it dark.
+    EXPECT_FALSE(qr.dark[0]);
+    EXPECT_TRUE(qr.dark[static_cast<std::size_t>(4 * qr.width + 4)]);
 }
 
 } // namespace

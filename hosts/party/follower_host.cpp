@@ -22,14 +22,15 @@ constexpr std::int64_t NO_END = std::numeric_limits<std::int64_t>::max() / 4;
 
 } // namespace
 
-FollowerHost::FollowerHost(LiveHost& live, PartyLink& link)
-    : HeadlessHost(0), live_(live), link_(link), offset_(live.now_ms()) {
+FollowerHost::FollowerHost(LiveHost& live, PartySource& source)
+    : HeadlessHost(0), live_(live), source_(source), link_(source.follow()),
+      offset_(live.now_ms()) {
     set_keep_records(false);
     set_end_wait(NO_END);
 }
 
-void FollowerHost::pump(int wait_ms) {
-    if (!link_.pump(wait_ms)) throw FollowEnded{};
+void FollowerHost::pump() {
+    if (!source_.pump()) throw FollowEnded{};
     for (ScriptKey key; link_.take_key(key);) add_key(std::move(key));
     if (link_.ended()) set_end_wait(link_.end_wait_ms());
     // This device's keys go to the host.
@@ -40,7 +41,7 @@ void FollowerHost::pump(int wait_ms) {
         ScriptKey key;
         key.pc_key = pc_key;
         key.bytes = bytes;
-        link_.send_key(key);
+        source_.send_key(key);
     }
 }
 
@@ -48,7 +49,7 @@ void FollowerHost::pace_to(std::int64_t game_ms, Reach reach) {
     bool anchor = false;
     const std::int64_t began = live_.now_ms();
     for (;;) {
-        pump(0);
+        pump();
         const bool host_there =
             link_.ended() || reach == KNOWN ||
             (reach == PASSED ? link_.clock() > game_ms : link_.clock() >= game_ms);
@@ -93,8 +94,8 @@ void FollowerHost::wait_until(std::int64_t deadline_ms) {
 
 void FollowerHost::wait_for_key() {
     while (script_done() && !link_.ended()) {
-        pump(SLICE_MS);
-        if (script_done()) live_.wait_live_until(live_.now_ms());
+        pump();
+        if (script_done()) live_.wait_live_until(live_.now_ms() + SLICE_MS);
     }
     const std::int64_t due = next_key_due();
     if (due > now_ms()) pace_to(due, KNOWN);

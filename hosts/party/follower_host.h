@@ -10,14 +10,14 @@
 
 #include "hosts/headless/headless.h"
 #include "hosts/live/live_host.h"
-#include "hosts/party/party_link.h"
+#include "hosts/party/party_follow.h"
 
 // Thrown when the link to the host is over for good before the game ended here.
 struct FollowEnded {};
 
 class FollowerHost : public HeadlessHost {
   public:
-    FollowerHost(LiveHost& live, PartyLink& link);
+    FollowerHost(LiveHost& live, PartySource& source);
     // The game's time 0 is now.
     void begin() { offset_ = live_.now_ms(); }
 
@@ -33,8 +33,8 @@ class FollowerHost : public HeadlessHost {
     bool catching_up() const { return catching_up_; }
 
   private:
-    // Takes the host's news and this device's keys, waiting up to `wait_ms` for news.
-    void pump(int wait_ms);
+    // Takes the host's news and this device's keys, without waiting.
+    void pump();
     // Until the game may be at `game_ms`: the host has passed it (`past`: strictly, for a look
     // at the keyboard then; `known`: a key of the log is due then, so the host was there) and,
     // unless catching up, real time has come to it.
@@ -42,7 +42,8 @@ class FollowerHost : public HeadlessHost {
     void pace_to(std::int64_t game_ms, Reach reach);
 
     LiveHost& live_;
-    PartyLink& link_;
+    PartySource& source_;
+    PartyFollow& link_;
     std::int64_t offset_ = 0; // the live host's time at the game's time 0
     bool catching_up_ = true;
     std::int64_t drawn_at_ = 0; // the live host's time of the last screen shown while catching up

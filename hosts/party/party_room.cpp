@@ -322,7 +322,7 @@ void PartyRoom::wait_sent(std::chrono::milliseconds limit) {
     std::unique_lock hold(lock_);
     changed_.wait_for(hold, limit, [&] {
         return std::none_of(peers_.begin(), peers_.end(), [](const auto& peer) {
-            return (peer->seat || peer->watching) && !peer->closing && !peer->end_sent;
+            return (peer->seat || peer->watching) && !peer->closing;
         });
     });
 }
@@ -330,7 +330,9 @@ void PartyRoom::wait_sent(std::chrono::milliseconds limit) {
 bool PartyRoom::next_frame(const std::shared_ptr<PartyPeer>& peer, std::string& frame) {
     std::unique_lock hold(lock_);
     for (;;) {
-        if (stopped_ || peer->closing) return false;
+        // Once the end is sent, the connection is closed from here, by the WebSocket's own
+        // closing handshake: the device reads every frame before it.
+        if (stopped_ || peer->closing || peer->end_sent) return false;
         if (!peer->notes.empty()) {
             frame = std::move(peer->notes.front());
             peer->notes.pop_front();

@@ -115,8 +115,8 @@ class PartyRoom : public KeyFeed, public RecordingListener {
     void add_lines(std::string_view lines);
     void set_clock(std::int64_t game_ms);
     void end_game();
-    // Waits until every device that follows has been sent the whole log and its end, or until
-    // `limit` has passed, whichever is first.
+    // Waits until every device that follows has been sent the whole log and its end and has
+    // closed its connection, or until `limit` has passed, whichever is first.
     void wait_sent(std::chrono::milliseconds limit);
     void take_keys(std::deque<LiveKey>& keys, std::size_t limit) override;
     // What wakes the host when a key comes; null for none.

@@ -50,7 +50,7 @@ follower_wait early "再挑戦" 20 || fail "early: no retry prompt"
 follow late "$code"
 follower_wait late "再挑戦" 30 || fail "late: did not catch up"
 touch "$work/go_on"
-wait $devices || { cat "$work/devices"; fail "the devices' round"; }
+wait $devices || { cat "$work/devices"; fail "the devices' round (the host ended with $(cat "$work/rc" 2>/dev/null))"; }
 expect_ended 1 "the party game"
 for name in early late; do
     wait_file "$work/$name.rc" 20 ||
