@@ -109,11 +109,11 @@ int main(int argc, char** argv) {
         std::fputs("q7: needs a terminal on standard input and output\n", stderr);
         return STATUS_CANNOT_START;
     }
-    // Held from here until the host's handlers are in: an end signal meanwhile waits for them,
-    // and finds the replay's folder made and known, or not made at all. A start that fails before
-    // then ends with them still held: what waits (a SIGXFSZ of the recording's own write) is no
-    // end by the signal's default.
-    HeldSignals held_at_start(held_end_signals(), HeldSignals::ONLY_WHEN_RELEASED);
+    // Nothing is held yet: what may wait (the recording, a zone's rules, the speech service,
+    // the terminfo entry) comes first, before anything is made that an end would leave behind,
+    // so that an end signal meanwhile ends q7 at once.
+    sigset_t unheld;
+    pthread_sigmask(SIG_SETMASK, nullptr, &unheld);
     pc_reset();
     TerminalHost terminal;
     WindowHost window;
@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
     ScriptFile recording_file;
     if (!options.replay_path.empty()) {
         replay.emplace(live, 0, options.speed);
-        if (!recording_file.open(options.replay_path, ScriptFile::RECORDING, error) ||
-            !enter_scratch_folder(scratch, error)) {
+        if (!recording_file.open(options.replay_path, ScriptFile::RECORDING, error)) {
             std::fprintf(stderr, "q7: %s\n", error.c_str());
             return STATUS_CANNOT_START;
         }
@@ -144,8 +143,8 @@ int main(int argc, char** argv) {
                          setup.zone.c_str());
         options.game_arguments = setup.args;
     } else if (!options.join_address.empty()) {
-        link = join_party(options.join_address, held_at_start.before(), error);
-        if (!link || !enter_scratch_folder(scratch, error)) {
+        link = join_party(options.join_address, unheld, error);
+        if (!link) {
             std::fprintf(stderr, "q7: %s\n", error.c_str());
             return STATUS_CANNOT_START;
         }
@@ -167,6 +166,45 @@ int main(int argc, char** argv) {
     for (const std::string& argument : options.game_arguments)
         arguments.push_back(utf8_to_sjis(argument));
 
+    // Speech: the service is asked before the terminal is taken, so that a missing one is said
+    // in a plain line; one that has not answered within a moment may still answer later.
+    SpeechService speaker;
+    SpeechKeys speech_keys(speaker);
+    std::optional<SpeechSubscription> speaking;
+    if (options.speak) {
+        if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty()) {
+            say_no_speech(speaker.failure());
+        } else {
+            speaking.emplace(&speaker);
+            live.watch_keys(&speech_keys);
+        }
+    }
+
+    // Subtitles beside the screen, in the language asked for.
+    const TextForm* form = chosen_form(options);
+    std::optional<Subtitles> subtitles;
+    std::optional<SpeechSubscription> subtitled;
+    if (form) {
+        subtitles.emplace(*form);
+        subtitled.emplace(&*subtitles);
+        terminal.show_subtitles(&*subtitles);
+    }
+
+    if (!in_window && !terminal.prepare(error)) {
+        std::fprintf(stderr, "q7: %s\n", error.c_str());
+        return STATUS_CANNOT_START;
+    }
+
+    // Held from here until the host's handlers are in: an end signal meanwhile waits for them,
+    // and finds the replay's folder made and known, or not made at all. A start that fails before
+    // then ends with them still held: what waits (a SIGXFSZ of the recording's own write) is no
+    // end by the signal's default. Nothing here waits on anything outside, but for the party's
+    // Enter, which waits with the signals as they were.
+    HeldSignals held_at_start(held_end_signals(), HeldSignals::ONLY_WHEN_RELEASED);
+    if ((replay || link) && !enter_scratch_folder(scratch, error)) {
+        std::fprintf(stderr, "q7: %s\n", error.c_str());
+        return STATUS_CANNOT_START;
+    }
     // A recording: made before the terminal is taken, so that a file that cannot be made is
     // said plainly.
     Recorder recorder;
@@ -192,30 +230,6 @@ int main(int argc, char** argv) {
         // ends the program as it would anywhere outside the game.
         if (in_terminal && !in_window)
             ask_in_terminal("q7: press Enter to begin the game", held_at_start.before());
-    }
-
-    // Speech: the service is asked before the terminal is taken, so that a missing one is said
-    // in a plain line; one that has not answered within a moment may still answer later.
-    SpeechService speaker;
-    SpeechKeys speech_keys(speaker);
-    std::optional<SpeechSubscription> speaking;
-    if (options.speak) {
-        if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty()) {
-            say_no_speech(speaker.failure());
-        } else {
-            speaking.emplace(&speaker);
-            live.watch_keys(&speech_keys);
-        }
-    }
-
-    // Subtitles beside the screen, in the language asked for.
-    const TextForm* form = chosen_form(options);
-    std::optional<Subtitles> subtitles;
-    std::optional<SpeechSubscription> subtitled;
-    if (form) {
-        subtitles.emplace(*form);
-        subtitled.emplace(&*subtitles);
-        terminal.show_subtitles(&*subtitles);
     }
 
     WindowOptions window_options;

@@ -71,7 +71,7 @@ bool set_raw_keys(std::string& error) {
 
 TerminalHost::TerminalHost() = default;
 
-bool TerminalHost::open(std::string& error) {
+bool TerminalHost::prepare(std::string& error) {
     // Refused before anything is written: a terminal that cannot place text, a character set
     // the game's text has no form in.
     const char* term = std::getenv("TERM");
@@ -86,6 +86,20 @@ bool TerminalHost::open(std::string& error) {
                 " is not one the game can show (UTF-8, EUC-JP or Shift-JIS)";
         return false;
     }
+    decoder_.flavour = key_flavour_for(term);
+    shown_.mode = colour_mode_for(term, std::getenv("TMUX") != nullptr);
+    // The keys as the terminfo entry names them, the keypad in the mode where they are sent so,
+    // as curses programs have it; without an entry, the keys every terminal sends.
+    TerminfoKeys terminfo;
+    if (read_terminfo_keys(term, terminfo)) decoder_.named = std::move(terminfo.keys);
+    keypad_off_ = terminfo.keypad_off;
+    keypad_on_ = terminfo.keypad_on;
+    prepared_ = true;
+    return true;
+}
+
+bool TerminalHost::open(std::string& error) {
+    if (!prepared_ && !prepare(error)) return false;
     if (tcgetattr(TTY_IN, &saved_termios) != 0) {
         error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
         return false;
@@ -108,14 +122,7 @@ bool TerminalHost::open(std::string& error) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    decoder_.flavour = key_flavour_for(term);
-    shown_.mode = colour_mode_for(term, std::getenv("TMUX") != nullptr);
-    // The keys as the terminfo entry names them, the keypad in the mode where they are sent so,
-    // as curses programs have it; without an entry, the keys every terminal sends.
-    TerminfoKeys terminfo;
-    if (read_terminfo_keys(term, terminfo)) decoder_.named = std::move(terminfo.keys);
-    keypad_off_ = terminfo.keypad_off;
-    set_enter_extra(terminfo.keypad_on);
+    set_enter_extra(keypad_on_);
 
     // From raw keys until the handlers are in, the signals they handle wait, so that none
     // finds the terminal raw with no one to set it back. Threads started meanwhile (the sound
@@ -138,7 +145,7 @@ bool TerminalHost::open(std::string& error) {
     install_terminal_handlers();
 
     set_leave(leave_sequence(found_modes_, keypad_off_));
-    if (asks_mode_questions(term))
+    if (asks_mode_questions(std::getenv("TERM")))
         take_terminal(MODE_QUESTIONS, sizeof MODE_QUESTIONS - 1);
     else
         take_terminal();

@@ -41,8 +41,12 @@ std::string last_screen_for_terminal(const Console& screen);
 class TerminalHost : public NativeHost {
   public:
     TerminalHost();
-    // Raw keys, the alternate screen, the signal handlers and the sound device; false with a
-    // message in `error` when the terminal cannot be taken over.
+    // What is read of the terminal before it is taken over: TERM, the locale's character set
+    // and the terminfo entry, whose reading may wait (an entry that is a FIFO), so that it
+    // comes before anything is held. False with a message when the terminal cannot be used.
+    bool prepare(std::string& error);
+    // Raw keys, the alternate screen, the signal handlers and the sound device (prepared first
+    // if it was not); false with a message in `error` when the terminal cannot be taken over.
     bool open(std::string& error);
     // The terminal as it was before `open`. Safe to call twice.
     void close();
@@ -101,6 +105,8 @@ class TerminalHost : public NativeHost {
     // How the terminal said it had the modes the game changes, 0 where it did not say.
     int found_modes_[4] = {};
     std::string keypad_off_; // what puts the keypad back (rmkx), empty where it was not set
+    std::string keypad_on_;  // what sets it (smkx)
+    bool prepared_ = false;
     bool open_ = false;
     bool sound_ = false;
     bool sound_held_ = false;

@@ -281,6 +281,66 @@ def non_blocking():
         game.end()
 
 
+def start_ended():
+    """A start-up that waits on something outside (a terminfo entry that is a FIFO, which no
+    one writes): SIGTERM, SIGINT and SIGHUP each end it at once, and it leaves nothing behind,
+    neither the recording it was to make nor the replay's folder, nor a terminal changed."""
+    folder = tempfile.mkdtemp()
+    try:
+        terminfo = os.path.join(folder, "terminfo")
+        for sub in ("x", "78"):  # by first letter, and by its hex on some systems
+            os.makedirs(os.path.join(terminfo, sub))
+            os.mkfifo(os.path.join(terminfo, sub, "xterm-256color"))
+        played = os.path.join(folder, "played")
+        os.makedirs(played)
+        recording = os.path.join(folder, "game.q7rec")
+        sim = os.path.join(build, "q7-sim")
+        subprocess.run([sim, "--record", recording], input=b"key ENTER\n", cwd=played,
+                       capture_output=True, timeout=20)
+        if not os.path.exists(recording):
+            fail("no recording to replay")
+        scratch = os.path.join(folder, "tmp")
+        os.makedirs(scratch)
+        work = os.path.join(folder, "work")
+        os.makedirs(work)
+        for args in (["--record", "new.q7rec"], ["--replay", recording]):
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                what = f"{' '.join(args[:1])}, {sig.name}"
+                game = Game(args=args, cwd=work, env={"TERMINFO": terminfo, "TMPDIR": scratch,
+                                                      "TERM": "xterm-256color",
+                                                      "SDL_AUDIODRIVER": "dummy"})
+                try:
+                    # Until q7 waits in the open of the entry.
+                    end = time.monotonic() + 10
+                    while time.monotonic() < end:
+                        try:
+                            with open(f"/proc/{game.process.pid}/wchan") as f:
+                                if f.read() in ("wait_for_partner", "fifo_open"):
+                                    break
+                        except OSError:
+                            pass
+                        time.sleep(0.05)
+                    else:
+                        fail(f"{what}: q7 never waited on the terminfo entry")
+                    game.process.send_signal(sig)
+                    status = game.status(5)
+                    if status is None:
+                        fail(f"{what}: q7 still runs 5 s after the signal, in its start-up")
+                    if status not in (-sig, 128 + sig):
+                        fail(f"{what}: status {status}")
+                    if not game.settings_as_before():
+                        fail(f"{what}: the terminal's settings were changed")
+                    game.read(0.2)
+                    if ENTER in game.out:
+                        fail(f"{what}: the alternate screen was taken")
+                    if os.listdir(work) or os.listdir(scratch):
+                        fail(f"{what}: left behind: {os.listdir(work) + os.listdir(scratch)}")
+                finally:
+                    game.end()
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+
+
 def no_controlling_terminal():
     """Started with no controlling terminal (setsid), stopped and continued: q7 gives the
     terminal back on the stop and takes it again on the continue."""
@@ -510,7 +570,7 @@ def window_last_screen():
         subprocess.run(["rm", "-rf", folder])
 
 
-CASES = {"flood": flood, "stalled": stalled, "non_blocking": non_blocking, "no_controlling_terminal": no_controlling_terminal,
+CASES = {"flood": flood, "stalled": stalled, "non_blocking": non_blocking, "start_ended": start_ended, "no_controlling_terminal": no_controlling_terminal,
          "codesets": codesets, "raw_keys_refused": raw_keys_refused,
          "window_last_screen": window_last_screen}
 
