@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         terminal.show_subtitles(&*subtitles);
     }
 
-    if (!in_window && !terminal.prepare(error)) {
+    if (!(in_window ? window.prepare(error) : terminal.prepare(error))) {
         std::fprintf(stderr, "q7: %s\n", error.c_str());
         return STATUS_CANNOT_START;
     }

@@ -92,6 +92,24 @@ bool video_driver_shows(std::string& error) {
     return false;
 }
 
+bool display_answers(std::string& error) {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(Q7_NO_X11)
+    const char* name = SDL_getenv("DISPLAY");
+    if (!name || !*name) return true;
+    if (Display* display = XOpenDisplay(name)) {
+        XCloseDisplay(display);
+        return true;
+    }
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return true;
+    error = "cannot open a window: the display cannot be reached (DISPLAY=" + printable(name) + ")";
+    return false;
+#else
+    (void)error;
+    return true;
+#endif
+}
+
 void set_game_icon(SDL_Window* window) {
     // The bytes are only read: SDL copies them into the window's property.
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(

@@ -12,6 +12,13 @@
 // them. False, with the message (the driver, or the display that cannot be reached), otherwise.
 bool video_driver_shows(std::string& error);
 
+// Whether the X display DISPLAY names takes a connection, asked before anything is held: a
+// display that takes the connection and never answers waits here, where an end signal still
+// ends the program, and not in SDL's start with the signals held. True where there is nothing
+// to ask (no DISPLAY, no X11 here) or a Wayland display may still be there; false with the
+// message otherwise.
+bool display_answers(std::string& error);
+
 // A request to a window that is already gone (SDL's own, racing the window's close) is no
 // reason to end the program: its error is passed over. Before SDL's video starts, so that
 // SDL's handler hands other errors on to Xlib's as before.

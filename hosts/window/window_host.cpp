@@ -48,6 +48,10 @@ WindowHost::~WindowHost() {
     close();
 }
 
+bool WindowHost::prepare(std::string& error) {
+    return display_answers(error);
+}
+
 bool WindowHost::open(const WindowOptions& options, std::string& error) {
     options_ = options;
     // SDL starts threads of its own (video, desktop bus, sound): started with the end signals

@@ -45,6 +45,9 @@ class WindowHost : public NativeHost {
     // The window, its renderer and the sound device; false with a message in `error` when no
     // window can be opened (no display, no video driver).
     bool open(const WindowOptions& options, std::string& error);
+    // What may wait before the window opens (the display's answer), asked before anything is
+    // held; false with the message when there is no window to be had.
+    bool prepare(std::string& error);
     // Everything given back. Safe to call twice.
     void close();
 

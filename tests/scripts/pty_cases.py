@@ -283,9 +283,17 @@ def non_blocking():
 
 def start_ended():
     """A start-up that waits on something outside (a terminfo entry that is a FIFO, which no
-    one writes): SIGTERM, SIGINT and SIGHUP each end it at once, and it leaves nothing behind,
-    neither the recording it was to make nor the replay's folder, nor a terminal changed."""
+    one writes; an X display that takes the connection and never answers): SIGTERM, SIGINT and
+    SIGHUP each end it at once, and it leaves nothing behind, neither the recording it was to
+    make nor the replay's folder, nor a terminal changed."""
+    import socket
     folder = tempfile.mkdtemp()
+    # A display on 127.0.0.1 that takes connections and says nothing (display N is port 6000+N).
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(16)
+    display = "127.0.0.1:%d" % (silent.getsockname()[1] - 6000)
+    taken = []
     try:
         terminfo = os.path.join(folder, "terminfo")
         for sub in ("x", "78"):  # by first letter, and by its hex on some systems
@@ -303,41 +311,58 @@ def start_ended():
         os.makedirs(scratch)
         work = os.path.join(folder, "work")
         os.makedirs(work)
-        for args in (["--record", "new.q7rec"], ["--replay", recording]):
-            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-                what = f"{' '.join(args[:1])}, {sig.name}"
-                game = Game(args=args, cwd=work, env={"TERMINFO": terminfo, "TMPDIR": scratch,
-                                                      "TERM": "xterm-256color",
-                                                      "SDL_AUDIODRIVER": "dummy"})
-                try:
-                    # Until q7 waits in the open of the entry.
-                    end = time.monotonic() + 10
-                    while time.monotonic() < end:
-                        try:
-                            with open(f"/proc/{game.process.pid}/wchan") as f:
-                                if f.read() in ("wait_for_partner", "fifo_open"):
-                                    break
-                        except OSError:
-                            pass
-                        time.sleep(0.05)
-                    else:
-                        fail(f"{what}: q7 never waited on the terminfo entry")
-                    game.process.send_signal(sig)
-                    status = game.status(5)
-                    if status is None:
-                        fail(f"{what}: q7 still runs 5 s after the signal, in its start-up")
-                    if status not in (-sig, 128 + sig):
-                        fail(f"{what}: status {status}")
-                    if not game.settings_as_before():
-                        fail(f"{what}: the terminal's settings were changed")
-                    game.read(0.2)
-                    if ENTER in game.out:
-                        fail(f"{what}: the alternate screen was taken")
-                    if os.listdir(work) or os.listdir(scratch):
-                        fail(f"{what}: left behind: {os.listdir(work) + os.listdir(scratch)}")
-                finally:
-                    game.end()
+        def waits_on_terminfo(game):
+            try:
+                with open(f"/proc/{game.process.pid}/wchan") as f:
+                    return f.read() in ("wait_for_partner", "fifo_open")
+            except OSError:
+                return False
+
+        def waits_on_display(game):
+            silent.settimeout(0.05)
+            try:
+                taken.append(silent.accept()[0])
+            except OSError:
+                pass
+            return bool(taken)
+
+        # what | q7's words | its environment | what shows it waits
+        stalls = [("terminfo", [], {"TERMINFO": terminfo, "TERM": "xterm-256color"},
+                   waits_on_terminfo),
+                  ("display", ["--window"], {"DISPLAY": display, "WAYLAND_DISPLAY": "",
+                                             "SDL_VIDEODRIVER": ""}, waits_on_display)]
+        for stall, words, env, waits in stalls:
+            for args in (["--record", "new.q7rec"], ["--replay", recording]):
+                for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                    what = f"{stall}, {args[0]}, {sig.name}"
+                    game = Game(args=words + args, cwd=work,
+                                env={"TMPDIR": scratch, "SDL_AUDIODRIVER": "dummy", **env})
+                    try:
+                        end = time.monotonic() + 10
+                        while time.monotonic() < end and not waits(game):
+                            time.sleep(0.05)
+                        if time.monotonic() >= end:
+                            fail(f"{what}: q7 never waited on the {stall}")
+                        time.sleep(0.2)
+                        game.process.send_signal(sig)
+                        status = game.status(5)
+                        if status is None:
+                            fail(f"{what}: q7 still runs 5 s after the signal, in its start-up")
+                        if status not in (-sig, 128 + sig):
+                            fail(f"{what}: status {status}")
+                        if not game.settings_as_before():
+                            fail(f"{what}: the terminal's settings were changed")
+                        game.read(0.2)
+                        if ENTER in game.out:
+                            fail(f"{what}: the alternate screen was taken")
+                        if os.listdir(work) or os.listdir(scratch):
+                            fail(f"{what}: left behind: {os.listdir(work) + os.listdir(scratch)}")
+                    finally:
+                        game.end()
+                        while taken:
+                            taken.pop().close()
     finally:
+        silent.close()
         subprocess.run(["rm", "-rf", folder])
 
 
@@ -570,7 +595,8 @@ def window_last_screen():
         subprocess.run(["rm", "-rf", folder])
 
 
-CASES = {"flood": flood, "stalled": stalled, "non_blocking": non_blocking, "start_ended": start_ended, "no_controlling_terminal": no_controlling_terminal,
+CASES = {"flood": flood, "stalled": stalled, "non_blocking": non_blocking,
+         "start_ended": start_ended, "no_controlling_terminal": no_controlling_terminal,
          "codesets": codesets, "raw_keys_refused": raw_keys_refused,
          "window_last_screen": window_last_screen}
 
