@@ -20,6 +20,8 @@
 #include "apps/q7_web_replay.h"
 #include "game/start.h"
 #include "goals/proof_check.h"
+#include "hosts/catalogue/catalogue.h"
+#include "hosts/catalogue/screen_key.h"
 #include "hosts/headless/screen_dump.h"
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
@@ -42,6 +44,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_check_proof(const char* bytes, in
 }
 
 // The screen as text, its 25 rows one a line: for reading it aloud, copying it, and tests.
+// The key to the screen for the page's panel: a line for each text of the legend, the goal
+// ladder, the money column and the bets, as the screen shows it, a tab, its English.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_screen_key() {
+    static std::string text;
+    text.clear();
+    static const TextForm* english = find_text_form("en");
+    if (!english) return "";
+    for (const KeyLine& line : screen_key(console(), *english))
+        text += line.shown + "\t" + line.formed + "\n";
+    return text.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* q7_screen_text() {
     static std::string text;
     text.clear();

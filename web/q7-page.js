@@ -162,6 +162,7 @@
   createQ7({ page, onAbort: (what) => cannotStart(String(what)) }).then((module) => {
     game = module;
     q7Files.useGame(module);
+    q7English.useGame(module);
     module.callMain(q7Replay.playing() ? q7Replay.argumentsFor(module) : window.q7.arguments);
   }, (error) => cannotStart(String(error && error.message || error)));
 })();

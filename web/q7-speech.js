@@ -2,7 +2,9 @@
 // wrote through its console stream; the game hands each of those utterances to the page, which
 // puts it in a live region (a screen reader says it) and, when the player has turned Speak on,
 // says it in the browser's own voice. Beside the canvas stands a text copy of the screen's 25
-// rows, kept up to date a row at a time, for reading the screen at leisure.
+// rows, kept up to date a row at a time, for reading the screen at leisure. With the Language
+// switch on English (q7-english.js), the region and the voice have each utterance in English,
+// marked as such, and the voice is an English one; the queue's rules are the same.
 'use strict';
 
 const q7Speech = (() => {
@@ -13,9 +15,10 @@ const q7Speech = (() => {
   const LOG_MOST = 30;
   const log = document.getElementById('spoken');
 
-  function addToLog(text) {
+  function addToLog(text, lang) {
     const line = document.createElement('p');
     line.textContent = text;
+    if (lang) line.lang = lang;
     log.append(line);
     while (log.childElementCount > LOG_MOST) log.firstElementChild.remove();
   }
@@ -47,7 +50,7 @@ const q7Speech = (() => {
   const BACKLOG_UTTERANCES = 8;
   const BACKLOG_BYTES = 1024;
   const utf8 = new TextEncoder();
-  const waiting = []; // { text, bytes }
+  const waiting = []; // { text, bytes, lang }
   let waitingBytes = 0;
   let speaking = null; // the utterance being said, held so the browser does not collect it
   let speakingTimer = 0;
@@ -71,17 +74,24 @@ const q7Speech = (() => {
     }
   }
 
-  let voice = null;
+  // A voice of each language the page speaks, the browser's own where it has one.
+  const voices = { ja: null, en: null };
+  const LANGS = { ja: 'ja-JP', en: 'en-US' };
+  const NAMES = { ja: 'Japanese', en: 'English' };
   function findVoice() {
-    const voices = synth.getVoices();
-    voice = voices.find((v) => /^ja(-|_|$)/i.test(v.lang) && v.localService) ||
-            voices.find((v) => /^ja(-|_|$)/i.test(v.lang)) || null;
+    const all = synth.getVoices();
+    for (const lang of Object.keys(voices)) {
+      const of = new RegExp('^' + lang + '(-|_|$)', 'i');
+      voices[lang] = all.find((v) => of.test(v.lang) && v.localService) ||
+                     all.find((v) => of.test(v.lang)) || null;
+    }
     if (on) noteVoice();
   }
 
   function noteVoice() {
-    speakNote.textContent = voice || !synth.getVoices().length ? ''
-        : 'This browser has no Japanese voice; its own voice reads.';
+    const lang = q7English.on() ? 'en' : 'ja';
+    speakNote.textContent = voices[lang] || !synth.getVoices().length ? ''
+        : 'This browser has no ' + NAMES[lang] + ' voice; its own voice reads.';
   }
 
   // Browsers let a page speak only after the player has pressed a key or clicked.
@@ -95,8 +105,8 @@ const q7Speech = (() => {
     waitingBytes -= next.bytes;
     const text = next.text;
     const utterance = new SpeechSynthesisUtterance(text);
-    utterance.lang = 'ja-JP';
-    if (voice) utterance.voice = voice;
+    utterance.lang = LANGS[next.lang];
+    if (voices[next.lang]) utterance.voice = voices[next.lang];
     const done = () => {
       if (speaking !== utterance) return;
       clearInterval(speakingTimer);
@@ -116,10 +126,10 @@ const q7Speech = (() => {
     synth.speak(utterance);
   }
 
-  function speakLater(text) {
+  function speakLater(text, lang) {
     if (!on) return;
     const bytes = utf8.encode(text).length;
-    waiting.push({ text, bytes });
+    waiting.push({ text, bytes, lang });
     waitingBytes += bytes;
     while (waiting.length > 1 &&
            (waiting.length > BACKLOG_UTTERANCES || waitingBytes > BACKLOG_BYTES)) {
@@ -166,11 +176,15 @@ const q7Speech = (() => {
   // ---- What the game calls -----------------------------------------------------------------------
 
   // An utterance of the game, its half-width katakana made full-width: speech engines, the
-  // screen readers' among them, read those and stumble on the narrow ones.
-  function say(text) {
-    addToLog(text);
-    speakLater(text);
+  // screen readers' among them, read those and stumble on the narrow ones; and its English
+  // (none where the catalogue has none), which the region and the voice take in its place
+  // while the page is in English.
+  function say(text, formed) {
+    q7English.heard(text, formed);
+    const english = q7English.on() && Boolean(formed);
+    addToLog(english ? formed : text, english ? 'en' : '');
+    speakLater(english ? formed : text, english ? 'en' : 'ja');
   }
 
-  return { say, showRow };
+  return { say, showRow, languageChanged: () => { if (on && synth) noteVoice(); } };
 })();
