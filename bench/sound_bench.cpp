@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "apps/help_and_version.h"
+#include "bench/sound_measure.h"
 #include "hosts/sound/schedule.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"
-#include "tests/sound_measure.h"
 
 namespace {
 

@@ -6,25 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_checks.h"
 #include "goals/proof_check.h"
-#include "platform/sjis_literal.h"
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-bool fit_for_a_terminal(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Char c = utf8_decode_one(text, at);
-        if (!c.valid || c.ch < 0x20 || c.ch == 0x7F || (c.ch >= 0x80 && c.ch < 0xA0)) return false;
-        at += c.length;
-    }
-    return true;
-}
 
 constexpr const char* NAMES[] = {"8m_clear.txt", "q7_clear.txt", "8t_clear.txt", "p3_8mclr.txt",
                                  "p8_q7clr.txt", "p1_8tclr.txt", "proof.txt"};

@@ -13,52 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_checks.h"
 #include "fuzz/opened_files.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/script_reader.h"
 #include "platform/keyboard.h"
-#include "platform/pc.h"
 #include "platform/printable.h"
-#include "platform/sjis_literal.h"
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-// Nothing a terminal would take as a control: C0, DEL, C1 or bytes of no UTF-8 character.
-bool fit_for_a_terminal(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Char c = utf8_decode_one(text, at);
-        if (!c.valid || c.ch < 0x20 || c.ch == 0x7F || (c.ch >= 0x80 && c.ch < 0xA0)) return false;
-        at += c.length;
-    }
-    return true;
-}
 
 bool same_key(const ScriptKey& a, const ScriptKey& b) {
     return a.bytes == b.bytes && a.pc_key == b.pc_key && a.wait_ms == b.wait_ms &&
            a.screen_before == b.screen_before;
-}
-
-// Every key the host hands over, as the game would take them.
-std::vector<ScriptKey> keys_handed_over(HeadlessHost& host) {
-    std::vector<ScriptKey> keys;
-    host.on_deliver = [&keys](const ScriptKey& key) { keys.push_back(key); };
-    pc_reset();
-    set_host(&host);
-    try {
-        for (;;) {
-            host.wait_for_key();
-            keyboard().queue.clear();
-        }
-    } catch (const ScriptEnded&) {
-    }
-    set_host(nullptr);
-    return keys;
 }
 
 } // namespace

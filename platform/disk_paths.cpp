@@ -90,7 +90,12 @@ int open_plain_file(const std::string& path, std::string& why) {
         why = std::strerror(errno);
         return -1;
     }
-    if (fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+    if (fstat(fd, &seen) != 0) {
+        why = std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(seen.st_mode)) {
         why = kind_of(seen.st_mode);
         close(fd);
         return -1;

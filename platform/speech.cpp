@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/sjis.h"
+#include "platform/sjis_literal.h"
 
 bool speech_hearing = false;
 
@@ -117,22 +118,15 @@ char32_t joined(char32_t base, bool semi) {
     return 0;
 }
 
-// Reads one UTF-8 character at `i`, moving past it; a malformed byte reads as itself.
-char32_t next_char(std::string_view s, std::size_t& i) {
-    auto b = static_cast<unsigned char>(s[i++]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + static_cast<std::size_t>(extra) > s.size()) return b;
-    char32_t ch = b & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) ch = ch << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    return ch;
-}
-
 } // namespace
 
 std::string speech_engine_text(std::string_view utf8) {
     std::u32string chars;
     for (std::size_t i = 0; i < utf8.size();) {
-        char32_t ch = next_char(utf8, i);
+        const Utf8Char read = utf8_decode_one(utf8, i);
+        i += read.length;
+        // A bad sequence is said as what stands for one, never as bytes the engine misreads.
+        const char32_t ch = read.valid ? read.ch : U'\uFFFD';
         if (ch >= 0xFF61 && ch <= 0xFF9F) {
             char32_t full = FULL_WIDTH[ch - 0xFF61];
             bool mark = full == U'゛' || full == U'゜';

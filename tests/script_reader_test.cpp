@@ -21,23 +21,6 @@
 
 namespace {
 
-// Every key the host hands over, with the wait before it, as the game would take them.
-std::vector<ScriptKey> handed_over(HeadlessHost& host) {
-    std::vector<ScriptKey> keys;
-    host.on_deliver = [&keys](const ScriptKey& key) { keys.push_back(key); };
-    pc_reset();
-    set_host(&host);
-    try {
-        for (;;) {
-            host.wait_for_key();
-            keyboard().queue.clear();
-        }
-    } catch (const ScriptEnded&) {
-    }
-    set_host(nullptr);
-    return keys;
-}
-
 TEST(ScriptReader, ALineIsRefusedByItsNumberAndQuotedFitForATerminal) {
     struct Case {
         const char* what;
@@ -141,7 +124,7 @@ TEST(ScriptReader, WaitsOfAnyLengthAddUpWhole) {
     HeadlessHost host(0);
     std::string error;
     ASSERT_TRUE(load_script(text, host, error)) << error;
-    const std::vector<ScriptKey> keys = handed_over(host);
+    const std::vector<ScriptKey> keys = keys_handed_over(host);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].wait_ms, 20LL * 86'400'000 + 7);
 }
@@ -160,7 +143,7 @@ TEST(ScriptReader, AFileReadAsTheGameGoesGivesTheKeysOfTheTextReadWhole) {
     ScriptSetup setup;
     std::string error;
     ASSERT_TRUE(load_script(text, whole, error, nullptr, &setup)) << error;
-    const std::vector<ScriptKey> expected = handed_over(whole);
+    const std::vector<ScriptKey> expected = keys_handed_over(whole);
 
     ScriptFile file;
     ASSERT_TRUE(file.open("script.txt", ScriptFile::SCRIPT, error)) << error;
@@ -168,7 +151,7 @@ TEST(ScriptReader, AFileReadAsTheGameGoesGivesTheKeysOfTheTextReadWhole) {
     EXPECT_EQ(file.setup().args, std::vector<std::string>{"2"});
     HeadlessHost streamed(0);
     file.feed(streamed);
-    const std::vector<ScriptKey> keys = handed_over(streamed);
+    const std::vector<ScriptKey> keys = keys_handed_over(streamed);
     EXPECT_EQ(file.error(), "");
     ASSERT_EQ(keys.size(), expected.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -241,7 +224,7 @@ TEST(ScriptReader, AScriptOnAPipeIsReadAsAFileIsUpToItsMost) {
         if (!opened) continue;
         HeadlessHost host(0);
         file.feed(host);
-        const std::vector<ScriptKey> keys = handed_over(host);
+        const std::vector<ScriptKey> keys = keys_handed_over(host);
         ASSERT_GE(keys.size(), 3u);
         EXPECT_EQ(keys[1].bytes, "2");
         EXPECT_EQ(keys[2].bytes, "\r");

@@ -269,6 +269,11 @@ TEST(SpeechEngineText, HalfWidthKanaBecomeFullWidthWithTheirMarksJoined) {
         // A mark that joins nothing stays a mark of its own.
         {"ﾞｱﾞﾝﾟ", "゛ア゛ン゜"},
         {"結果は 15 です。", "結果は 15 です。"},
+        // Bytes that are no UTF-8 (a sequence cut short, a continuation that is none, a lone
+        // continuation) are each one replacement character, and what follows them is read.
+        {"\xE3\x81", "\uFFFD"},
+        {"\xC3(ｱ", "\uFFFD(ア"},
+        {"\x80ｲ", "\uFFFDイ"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(speech_engine_text(in), out) << in;
 }

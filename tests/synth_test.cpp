@@ -16,10 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/sound_measure.h"
 #include "hosts/sound/sound_device.h"
 #include "hosts/sound/synth.h"
 #include "hosts/sound/wav.h"
-#include "tests/sound_measure.h"
 
 namespace {
 

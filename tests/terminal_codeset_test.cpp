@@ -2,6 +2,7 @@
 // EUC-JP and Shift-JIS, escape sequences and ASCII untouched.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "hosts/terminal/codeset.h"
@@ -31,6 +32,19 @@ TEST(TerminalCodeset, TheLocalesNamesForTheThreeCodesets) {
             EXPECT_EQ(codeset, c.codeset) << c.name;
         }
     }
+}
+
+// Asking the locale for its codeset leaves the program's own locale as it was, whatever it is.
+TEST(TerminalCodeset, AskingTheLocaleLeavesTheProgramsLocaleAlone) {
+    const char* at_start = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = at_start ? at_start : "C";
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        if (!std::setlocale(LC_CTYPE, locale)) continue;
+        const std::string set = std::setlocale(LC_CTYPE, nullptr);
+        locale_codeset_name();
+        EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), set) << locale;
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 struct TextCase {

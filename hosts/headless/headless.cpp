@@ -119,3 +119,20 @@ int run_headless(Host& host, const std::function<void()>& game) {
     speech_cut();
     return status;
 }
+
+std::vector<ScriptKey> keys_handed_over(HeadlessHost& host) {
+    std::vector<ScriptKey> keys;
+    host.on_deliver = [&keys](const ScriptKey& key) { keys.push_back(key); };
+    pc_reset();
+    set_host(&host);
+    try {
+        for (;;) {
+            host.wait_for_key();
+            keyboard().queue.clear();
+        }
+    } catch (const ScriptEnded&) {
+    }
+    set_host(nullptr);
+    host.on_deliver = nullptr;
+    return keys;
+}

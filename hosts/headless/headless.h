@@ -26,6 +26,11 @@ struct ScriptKey {
     bool screen_before = false; // show the screen just before the game takes this key
 };
 
+class HeadlessHost;
+// Every key of the script `host` hands over, with the wait before each, as a game that does
+// nothing but take keys would take them: the PC reset first, no host under it afterwards.
+std::vector<ScriptKey> keys_handed_over(HeadlessHost& host);
+
 class HeadlessHost : public Host {
   public:
     explicit HeadlessHost(std::time_t calendar_start);

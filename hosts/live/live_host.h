@@ -14,6 +14,7 @@
 
 #include "hosts/live/key_feed.h"
 #include "hosts/live/live_key.h"
+#include "platform/clock.h"
 #include "platform/host.h"
 
 // Told of each key a player presses, as it arrives and before the game takes it: speech stops
@@ -38,6 +39,14 @@ class LiveHost : public Host {
     // the host's time then; unlike `wait_until`, the game's clock is left alone, since the
     // caller keeps it.
     virtual std::int64_t wait_live_until(std::int64_t deadline_ms) = 0;
+    // The same for a host that keeps a game's clock over this one's, `offset` being this
+    // host's time at the game's time 0: real time that runs more than CLOCK_MAX_BEHIND_MS past
+    // the deadline (a suspension, a terminal too small, a busy machine) is not made up, the
+    // offset moves on by it, and the game goes on from the present instead of racing.
+    void wait_live_keeping_pace(std::int64_t deadline_ms, std::int64_t& offset) {
+        const std::int64_t late = wait_live_until(deadline_ms) - deadline_ms;
+        if (late > CLOCK_MAX_BEHIND_MS) offset += late;
+    }
     // Shows the screen and gathers keys until one is waiting. May end the program.
     virtual void wait_for_input() = 0;
     // Gathers the keys that have come by now, without waiting.

@@ -20,15 +20,12 @@ void RecordingHost::beeper_changed(const BeeperEvent& event) {
 }
 
 void RecordingHost::wait_until(std::int64_t deadline_ms) {
-    const std::int64_t live_deadline = deadline_ms + offset_;
-    const std::int64_t live_now = live_.wait_live_until(live_deadline);
+    live_.wait_live_keeping_pace(deadline_ms + offset_, offset_);
     now_ = std::max(now_, deadline_ms);
     // Timed from the last byte taken: while a key's bytes are still queued, that moment is not
     // known yet.
     if (recorder_ && keyboard().queue.empty())
         recorder_time(*recorder_, now_ - keyboard().last_taken_ms);
-    const std::int64_t late = live_now - live_deadline;
-    if (late > CLOCK_MAX_BEHIND_MS) offset_ += late;
     tell_time();
 }
 

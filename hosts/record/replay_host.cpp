@@ -24,10 +24,8 @@ void ReplayHost::stop_on_key() {
 // Real time runs to where the game is going; a stall (a suspension, a terminal too small)
 // moves the replay on from the present instead of racing.
 void ReplayHost::pace_to(std::int64_t game_ms) {
-    const std::int64_t deadline = live_time(game_ms);
-    const std::int64_t late = live_.wait_live_until(deadline) - deadline;
+    live_.wait_live_keeping_pace(live_time(game_ms), offset_);
     stop_on_key();
-    if (late > CLOCK_MAX_BEHIND_MS) offset_ += late;
 }
 
 void ReplayHost::wait_until(std::int64_t deadline_ms) {

@@ -109,7 +109,9 @@ bool codeset_named(std::string_view name, Codeset& codeset) {
 }
 
 std::string locale_codeset_name() {
-    // Asked, then put back: the rest of the program keeps the C locale.
+    // Asked, then put back: the rest of the program keeps the locale it had.
+    const char* before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string kept = before ? before : "C";
     std::string name;
     if (std::setlocale(LC_CTYPE, "")) {
         name = nl_langinfo(CODESET);
@@ -126,7 +128,7 @@ std::string locale_codeset_name() {
             name = std::string(whole.substr(0, whole.find('@')));
         }
     }
-    std::setlocale(LC_CTYPE, "C");
+    std::setlocale(LC_CTYPE, kept.c_str());
     return name;
 }
 

@@ -8,7 +8,10 @@
 namespace {
 
 // The arms of the line-drawing glyphs U+2500..U+257F, as up, down, left, right: 0 none, 1 light,
-// 2 heavy, 3 double. The diagonals have none.
+// 2 heavy, 3 double. The diagonals have none. The PC's own codes (0x849F..0x84BE) are light and
+// heavy lines and their crossings only; the whole block stands here, as Unicode has it, so that
+// the table is read against the standard's at a glance and a glyph of it is never split wrongly
+// whatever draws it.
 constexpr char LINE_ARMS[128][5] = {
     "0011", "0022", "1100", "2200", "0011", "0022", "1100", "2200", // ─━│┃┄┅┆┇
     "0011", "0022", "1100", "2200", "0101", "0102", "0201", "0202", // ┈┉┊┋┌┍┎┏

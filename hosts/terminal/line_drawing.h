@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/terminal/renderer.h"
+#include "hosts/terminal/shown_screen.h"
 #include "platform/console.h"
 
 using Splits = LineSplit[SCREEN_ROWS][SCREEN_COLUMNS];

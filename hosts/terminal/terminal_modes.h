@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "hosts/terminal/renderer.h"
+#include "hosts/terminal/shown_screen.h"
 
 // The modes the game changes, and how each is left when the terminal does not tell how it was
 // found: autowrap on, the cursor shown, pastes unbracketed, the normal screen.

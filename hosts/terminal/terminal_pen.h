@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hosts/terminal/renderer.h"
+#include "hosts/terminal/shown_screen.h"
 #include "platform/console.h"
 
 constexpr int ANY_COLOUR = -1; // a blank shows no foreground
