@@ -15,6 +15,7 @@
 
 #include "apps/q7_options.h"
 #include "apps/q7_party.h"
+#include "apps/q7_resume.h"
 #include "apps/standard_output.h"
 #include "game/start.h"
 #include "hosts/catalogue/catalogue.h"
@@ -23,9 +24,11 @@
 #include "hosts/live/end_signals.h"
 #include "hosts/live/scratch_folder.h"
 #include "hosts/party/follower_host.h"
+#include "hosts/record/kept_games.h"
 #include "hosts/record/recorder.h"
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
+#include "hosts/record/resume_host.h"
 #include "hosts/speech/speech_service.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
@@ -126,7 +129,30 @@ int main(int argc, char** argv) {
     ScratchFolder scratch;
     // Read as the game goes, after one look through it all.
     ScriptFile recording_file;
-    if (!options.replay_path.empty()) {
+    // A game taken up again: its recording played unseen, then the game live, written after it.
+    std::optional<ResumeHost> resume;
+    ResumePlan plan;
+    Recorder resumed;
+    if (options.resume) {
+        // Played through once first, in the scratch folder as the replay is, so that a game
+        // that has ended or will not play is said before the terminal is taken.
+        if (!enter_scratch_folder(scratch, error) ||
+            !plan_resume(options.resume_path, plan, error) ||
+            !recording_file.open(plan.path, ScriptFile::RECORDING, error)) {
+            std::fprintf(stderr, "q7: %s\n", error.c_str());
+            return STATUS_CANNOT_START;
+        }
+        if (plan.zone_unknown)
+            std::fprintf(stderr,
+                         "q7: the time zone %s is not known here: the game reads local time at "
+                         "the recording's offset throughout\n",
+                         plan.setup.zone.c_str());
+        resume.emplace(live, plan.setup.clock, std::time(nullptr));
+        recording_file.feed(*resume);
+        recorder_append(resumed, plan.path, plan.fd, plan.end_wait_ms, plan.keys);
+        resume->add_recorder(&resumed);
+        options.game_arguments = plan.setup.args;
+    } else if (!options.replay_path.empty()) {
         replay.emplace(live, 0, options.speed);
         if (!recording_file.open(options.replay_path, ScriptFile::RECORDING, error)) {
             std::fprintf(stderr, "q7: %s\n", error.c_str());
@@ -171,11 +197,12 @@ int main(int argc, char** argv) {
     SpeechService speaker;
     SpeechKeys speech_keys(speaker);
     std::optional<SpeechSubscription> speaking;
+    bool speech_ready = false;
     if (options.speak) {
         if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty()) {
             say_no_speech(speaker.failure());
         } else {
-            speaking.emplace(&speaker);
+            speech_ready = true;
             live.watch_keys(&speech_keys);
         }
     }
@@ -186,9 +213,21 @@ int main(int argc, char** argv) {
     std::optional<SpeechSubscription> subtitled;
     if (form) {
         subtitles.emplace(*form);
-        subtitled.emplace(&*subtitles);
         terminal.show_subtitles(&*subtitles);
     }
+    // A game taken up again is heard and subtitled from where it goes on live, and writes its
+    // proofs from there on in the folder it was taken up in.
+    const auto hear = [&] {
+        if (speech_ready) speaking.emplace(&speaker);
+        if (subtitles) subtitled.emplace(&*subtitles);
+    };
+    if (resume)
+        resume->on_live = [&] {
+            scratch.remove();
+            hear();
+        };
+    else
+        hear();
 
     if (!(in_window ? window.prepare(error) : terminal.prepare(error))) {
         std::fprintf(stderr, "q7: %s\n", error.c_str());
@@ -231,6 +270,8 @@ int main(int argc, char** argv) {
         if (in_terminal && !in_window)
             ask_in_terminal("q7: press Enter to begin the game", held_at_start.before());
     }
+    Recorder kept;
+    std::string not_kept;
 
     WindowOptions window_options;
     window_options.aspect = options.aspect;
@@ -240,28 +281,42 @@ int main(int argc, char** argv) {
         recorder_close(recorder);
         return STATUS_CANNOT_START;
     }
+    // Every game played anew is kept too, so that one cut off can be taken up again. Begun once
+    // the host's handlers are in, which let a write past `ulimit -f` fail instead of ending the
+    // game; a folder that cannot take it is said at the end, and the game plays all the same.
+    std::string kept_folder;
+    if (!resume && !replay && !follower && kept_games_folder(true, kept_folder, not_kept) &&
+        !keep_new_game(kept, kept_folder, start, options.game_arguments))
+        not_kept = kept.error;
     held_at_start.release();
     if (party.started()) party.attach(live);
     std::optional<RecordingHost> recording;
-    if (replay) {
+    if (resume) {
+        set_host(&*resume);
+    } else if (replay) {
         replay->begin();
         set_host(&*replay);
     } else if (follower) {
         follower->begin();
         set_host(&*follower);
-    } else if (!options.record_path.empty() || party.started()) {
-        recording.emplace(live, start, &recorder);
+    } else if (!options.record_path.empty() || party.started() || kept.fd >= 0) {
+        const bool recorded = !options.record_path.empty() || party.started();
+        recording.emplace(live, start, recorded ? &recorder : nullptr);
+        if (kept.fd >= 0) recording->add_recorder(&kept);
         set_host(&*recording);
     } else {
         set_host(&live);
     }
     int status = 0;
+    bool game_over = false; // the game ended, by itself or by its window's close
     bool replay_ended = false;
     try {
         program_start(arguments);
     } catch (const ProgramEnd& end) {
         status = end.status;
+        game_over = true;
         if (recording) recording->game_ended();
+        if (resume && resume->recording()) resume->recording()->game_ended();
     } catch (const ReplayStopped&) {
         replay_ended = true;
     } catch (const ScriptEnded&) {
@@ -304,6 +359,17 @@ int main(int argc, char** argv) {
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
+    // A game that ended by itself is not taken up again; one cut off (its window shut) is.
+    const bool ended_by_itself = game_over && !(in_window && status == WINDOW_CLOSED_STATUS);
+    if (ended_by_itself && kept.fd >= 0) unlink(kept.path.c_str());
+    recorder_close(kept);
+    if (!not_kept.empty())
+        std::fprintf(stderr, "q7: the game was not kept for --resume: %s\n", not_kept.c_str());
+    if (resume) {
+        if (ended_by_itself && plan.kept) unlink(plan.path.c_str());
+        recorder_close(resumed);
+        if (!resumed.error.empty()) std::fprintf(stderr, "q7: %s\n", resumed.error.c_str());
+    }
     if (!recording_file.error().empty()) {
         std::fprintf(stderr, "q7: %s\n", recording_file.error().c_str());
         return STATUS_CANNOT_START;

@@ -46,6 +46,17 @@ bool set_lang(Q7Options& o, const std::string& value, std::string& error) {
     return true;
 }
 
+// --resume alone is the last game kept; --resume=FILE, or the one word after it, a recording.
+bool set_resume(Q7Options& o, const std::string& value, std::string& error) {
+    if (o.resume) {
+        error = "is given twice";
+        return false;
+    }
+    o.resume = true;
+    o.resume_path = value;
+    return true;
+}
+
 bool set_party(Q7Options& o, const std::string& value, std::string& error) {
     o.party = true;
     if (value.empty()) return true;
@@ -102,6 +113,9 @@ const Q7Option Q7_OPTIONS[] = {
     {"--record", "FILE", "keep the game as a recording that q7-sim plays again exactly",
      set_record},
     {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},
+    {"--resume", "FILE",
+     "go on live with the last game left unfinished, or with the recording FILE", set_resume,
+     nullptr, nullptr, true},
     {"--speed", "N", "with --replay: N times as fast", set_speed},
     {"--party", "PORT", "let other devices join the game (--party=PORT: on that port)", set_party,
      nullptr, nullptr, true},
@@ -132,6 +146,30 @@ bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std:
         case OPTION_REFUSED: error = name + ": " + fault.why; break;
         }
         return false;
+    }
+    if (options.resume) {
+        const char* other = !options.replay_path.empty()    ? "--replay"
+                            : !options.record_path.empty()  ? "--record"
+                            : options.party                 ? "--party"
+                            : !options.join_address.empty() ? "--join"
+                                                            : nullptr;
+        if (other) {
+            error = std::string("--resume and ") + other + " do not go together";
+            return false;
+        }
+        // The recording holds the game's arguments; the one word after it names the recording.
+        const std::size_t named = options.resume_path.empty() ? 0 : 1;
+        if (options.game_arguments.size() + named > 1) {
+            error = "--resume takes one recording at most, and the game's arguments from it";
+            return false;
+        }
+        if (!options.game_arguments.empty()) options.resume_path = options.game_arguments[0];
+        options.game_arguments.clear();
+        if (options.speed_given) {
+            error = "--speed goes with --replay";
+            return false;
+        }
+        return true;
     }
     if (!options.replay_path.empty()) {
         if (!options.record_path.empty()) {

@@ -20,6 +20,8 @@ struct Q7Options {
     bool version = false;    // print the version and stop
     std::string record_path; // keep the game as a recording in this file
     std::string replay_path; // show this recording instead of playing
+    bool resume = false;     // go on with a game left unfinished...
+    std::string resume_path; // ...this recording, or the one played last of the kept games
     double speed = 1;        // a replay this many times as fast
     bool speed_given = false;
     bool party = false;                      // serve the game to other devices

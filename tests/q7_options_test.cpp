@@ -98,6 +98,15 @@ TEST(Q7Options, BadOptionsAreNamed) {
         {{"--party-keys=shared"}, "go with --party"},
         {{"--party", "--party-keys=everyone"}, "'turns' or 'shared', not 'everyone'"},
         {{"--party", "--replay", "b.q7rec"}, "--party and --replay do not go together"},
+        // Resuming: the recording's own game, alone.
+        {{"--resume", "--record", "a.q7rec"}, "--resume and --record do not go together"},
+        {{"--resume", "--replay", "b.q7rec"}, "--resume and --replay do not go together"},
+        {{"--resume", "a.q7rec", "たろう"}, "--resume takes one recording at most"},
+        {{"--resume", "--speed", "2"}, "--speed goes with --replay"},
+        {{"--resume=a.q7rec", "b.q7rec"}, "--resume takes one recording at most"},
+        {{"--resume", "--resume"}, "--resume: is given twice"},
+        {{"--resume", "--party"}, "--resume and --party do not go together"},
+        {{"--resume", "--join", "127.0.0.1:80"}, "--resume and --join do not go together"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -126,6 +135,19 @@ TEST(Q7Options, RecordAndReplayTakeTheirFiles) {
     EXPECT_EQ(replay.options.replay_path, "game.q7rec");
     EXPECT_DOUBLE_EQ(replay.options.speed, 2.5);
     EXPECT_TRUE(replay.options.game_arguments.empty());
+    // The one word after --resume names the recording; none, the last game kept.
+    Parsed named = parse({"--window", "--resume", "game.q7rec"});
+    ASSERT_TRUE(named.ok) << named.error;
+    EXPECT_TRUE(named.options.resume && named.options.window);
+    EXPECT_EQ(named.options.resume_path, "game.q7rec");
+    EXPECT_TRUE(named.options.game_arguments.empty());
+    Parsed equals = parse({"--resume=game.q7rec"});
+    ASSERT_TRUE(equals.ok) << equals.error;
+    EXPECT_EQ(equals.options.resume_path, "game.q7rec");
+    Parsed last = parse({"--resume"});
+    ASSERT_TRUE(last.ok) << last.error;
+    EXPECT_TRUE(last.options.resume);
+    EXPECT_EQ(last.options.resume_path, "");
 }
 
 TEST(Q7Options, APartyTakesItsPortOnlyAfterAnEqualsSign) {

@@ -15,6 +15,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
+#include "tests/exact_hits.h"
 #include "tests/goals_folder.h"
 #include "tests/spin_course.h"
 #include "wheel/title.h"
@@ -39,36 +40,6 @@ Command run_command(const std::string& command) {
 }
 
 const std::string BIN = Q7_BINARY_DIR;
-
-// The logical time at which the game took the last key of `script`, played in this process.
-std::int64_t last_key_taken(const std::string& script, const char* clock) {
-    std::time_t start = 0;
-    EXPECT_TRUE(parse_calendar(clock, start));
-    HeadlessHost host(start);
-    std::string error;
-    EXPECT_TRUE(load_script(script, host, error)) << error;
-    title_state() = TitleState{};
-    game = GameState{};
-    run_headless(host, [] { program_start({}); });
-    set_host(nullptr);
-    return keyboard().last_taken_ms;
-}
-
-// A one-player game that stakes everything on 7 four times and stops the ball each time so
-// that it rests on 7: a thousand yen grows past the first goal.
-std::string exact_hits(const char* clock) {
-    std::time_t start = 0;
-    EXPECT_TRUE(parse_calendar(clock, start));
-    std::string script = "wait 6000\n";
-    for (int round = 0; round < 4; ++round) {
-        script += "type 7\nkey ENTER\nwait 300\nkey .\nwait 300\nkey SPACE\n";
-        const std::int64_t started = last_key_taken(script, clock);
-        const long seconds = static_cast<long>(start) + static_cast<long>(started / 1000);
-        script += "wait " + std::to_string(spin_course::space_wait_for(7, seconds)) +
-                  "\nkey SPACE\nwait 40000\nkey ENTER\nwait 2000\n";
-    }
-    return script + "key ESC\nwait 500\nkey ENTER\n";
-}
 
 struct ProofReplay : ::testing::Test {
     GameFolder folder;

@@ -44,6 +44,7 @@ class HeadlessHost : public Host {
     void add_pc_key(int key_number, std::int64_t wait_ms = 0);
     // The game runs on this long after the last key was taken before a look ends the run.
     void set_end_wait(std::int64_t ms) { end_wait_ms_ = ms; }
+    std::int64_t end_wait_ms() const { return end_wait_ms_; }
     // Keys that come as the game goes rather than all at once: whenever the keys added so far
     // have all been handed over, `more` is asked to add the next ones (and, at the end, to set
     // the end wait); it returns false once it has no more. The keys handed over are let go.

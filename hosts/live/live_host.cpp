@@ -1,5 +1,6 @@
 #include "hosts/live/live_host.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/clock.h"
@@ -16,6 +17,12 @@ void LiveHost::wait_until(std::int64_t deadline_ms) {
 
 std::time_t LiveHost::calendar_now() {
     return std::time(nullptr);
+}
+
+std::int64_t LiveHost::calendar_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 void LiveHost::wait_for_key() {

@@ -34,6 +34,8 @@ class LiveHost : public Host {
     void poll_keys() override;
     // The machine's own calendar.
     std::time_t calendar_now() override;
+    // The same in milliseconds since the epoch, for a game on a clock of its own to meet.
+    virtual std::int64_t calendar_ms();
 
     // Shows the screen and gathers keys until `deadline_ms` of the host's clock, and returns
     // the host's time then; unlike `wait_until`, the game's clock is left alone, since the

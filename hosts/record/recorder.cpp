@@ -73,6 +73,17 @@ bool recorder_open(Recorder& recorder, const std::string& path, std::time_t cloc
     return true;
 }
 
+void recorder_append(Recorder& recorder, const std::string& path, int fd, std::int64_t end_wait_ms,
+                     long keys) {
+    recorder.path = path;
+    recorder.error.clear();
+    recorder.fd = fd;
+    recorder.keys = keys;
+    recorder.wait_written_ms = end_wait_ms;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    recorder.bytes = size > 0 ? static_cast<std::int64_t>(size) : 0;
+}
+
 void recorder_follow_only(Recorder& recorder, RecordingListener* listener, std::time_t clock,
                           const std::vector<std::string>& game_arguments) {
     recorder.listener = listener;

@@ -50,6 +50,11 @@ constexpr std::int64_t RECORDER_WAIT_STEP_MS = 1000;
 // reason in `recorder.error` when it cannot be made; `path` is then as it was.
 bool recorder_open(Recorder& recorder, const std::string& path, std::time_t clock,
                    const std::vector<std::string>& game_arguments);
+// Goes on with the recording at `fd`, a plain file open for appending that holds a whole
+// recording of `keys` keys whose lines after its last key wait `end_wait_ms` in all: what
+// comes next is written after it, as though the game had never stopped.
+void recorder_append(Recorder& recorder, const std::string& path, int fd, std::int64_t end_wait_ms,
+                     long keys);
 // One key handed to the PC, `wait_ms` after the game took the key before it.
 void recorder_key(Recorder& recorder, std::int64_t wait_ms, const ScriptKey& key);
 // The game has run on `wait_ms` since it took its last key: written when a step has passed.

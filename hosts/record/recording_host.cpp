@@ -7,7 +7,20 @@
 #include "platform/keyboard.h"
 
 RecordingHost::RecordingHost(LiveHost& live, std::time_t calendar_start, Recorder* recorder)
-    : live_(live), calendar_start_(calendar_start), recorder_(recorder), offset_(live.now_ms()) {}
+    : live_(live), calendar_start_(calendar_start), offset_(live.now_ms()) {
+    add_recorder(recorder);
+}
+
+void RecordingHost::add_recorder(Recorder* recorder) {
+    if (recorder) recorders_.push_back(recorder);
+}
+
+void RecordingHost::go_on_from(std::int64_t game_ms, std::int64_t clock_ms, bool looked) {
+    now_ = game_ms;
+    offset_ = live_.now_ms() - std::max(game_ms, clock_ms);
+    looked_ = looked;
+    looked_at_ = game_ms;
+}
 
 std::time_t RecordingHost::calendar_now() {
     return calendar_start_ + static_cast<std::time_t>(now_ / 1000);
@@ -24,8 +37,9 @@ void RecordingHost::wait_until(std::int64_t deadline_ms) {
     now_ = std::max(now_, deadline_ms);
     // Timed from the last byte taken: while a key's bytes are still queued, that moment is not
     // known yet.
-    if (recorder_ && keyboard().queue.empty())
-        recorder_time(*recorder_, now_ - keyboard().last_taken_ms);
+    if (keyboard().queue.empty())
+        for (Recorder* recorder : recorders_)
+            recorder_time(*recorder, now_ - keyboard().last_taken_ms);
     tell_time();
 }
 
@@ -33,15 +47,17 @@ void RecordingHost::wait_until(std::int64_t deadline_ms) {
 // found nothing, which is never at its own moment again; so every key before the present is
 // out, and after a look that found nothing, every key at it too.
 void RecordingHost::tell_time() {
-    if (!recorder_ || !recorder_->listener) return;
-    recorder_->listener->game_time(looked_ && looked_at_ == now_ ? now_ + 1 : now_);
+    for (Recorder* recorder : recorders_)
+        if (recorder->listener)
+            recorder->listener->game_time(looked_ && looked_at_ == now_ ? now_ + 1 : now_);
 }
 
 void RecordingHost::hand_over(int pc_key, const std::string& bytes) {
     ScriptKey key;
     key.pc_key = pc_key;
     key.bytes = bytes;
-    if (recorder_) recorder_key(*recorder_, now_ - keyboard().last_taken_ms, key);
+    for (Recorder* recorder : recorders_)
+        recorder_key(*recorder, now_ - keyboard().last_taken_ms, key);
     if (pc_key)
         keyboard_press_pc_key(pc_key);
     else
@@ -58,6 +74,11 @@ void RecordingHost::wait_for_key() {
     // The key reaches the game when it came, or at once if it was typed ahead; never at the
     // moment of an earlier look that found nothing.
     std::int64_t at = std::max(now_, live_.now_ms() - offset_);
+    // A key the game waited for comes at its moment of the calendar, so that the game's
+    // calendar is the present again, whatever stalls it lagged by and however long it waited
+    // (the start second of a game begun in the middle of one included): the ball's generator,
+    // seeded by the second at the start key, and the proofs' dates are the wall clock's.
+    at = std::max(at, live_.calendar_ms() - static_cast<std::int64_t>(calendar_start_) * 1000);
     if (looked_) at = std::max(at, looked_at_ + 1);
     now_ = at;
     // The game waited for this key: it goes on from the moment the key came.
@@ -81,5 +102,6 @@ void RecordingHost::poll_keys() {
 void RecordingHost::game_ended() {
     // One millisecond more, so that a replay looking at the keyboard at the very end still
     // finds time left and lets the game end by itself, as it did.
-    if (recorder_) recorder_end(*recorder_, now_ - keyboard().last_taken_ms + 1);
+    for (Recorder* recorder : recorders_)
+        recorder_end(*recorder, now_ - keyboard().last_taken_ms + 1);
 }

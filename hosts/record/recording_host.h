@@ -4,7 +4,9 @@
 // The game's time here is logical, as on the headless host: it moves to each deadline the game
 // waits for and to the moment a key is handed over, and nowhere else; the calendar is the start
 // plus that time. Underneath, the live host waits in real time, shows the screen and gathers
-// keys. A key goes to the PC only when the game asks for one and the PC's queue is empty, one
+// keys. A key the game waited for comes no sooner than the calendar's present (the live host's
+// calendar less the start): at every such key the game's calendar is the wall clock's again.
+// A key goes to the PC only when the game asks for one and the PC's queue is empty, one
 // key at a time, as the headless host hands out scripted keys; and never at a look at the
 // keyboard made at the same moment of the game as an earlier look that found nothing, since a
 // replay would have handed it over at that earlier look. Real time that runs more than
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "hosts/live/live_host.h"
 #include "hosts/record/recorder.h"
@@ -22,6 +25,13 @@ class RecordingHost : public Host {
   public:
     // `recorder` may be null: the game is then played exactly so, but not kept.
     RecordingHost(LiveHost& live, std::time_t calendar_start, Recorder* recorder);
+    // One more file that keeps the game, line for line as the first.
+    void add_recorder(Recorder* recorder);
+    // A game played so far without this host (a recording replayed) goes on from the game's
+    // time `game_ms`; the live clock stands at the game's `clock_ms` (later, when the time
+    // away is a pause the game is waiting in). `looked`: the game has already looked at the
+    // keyboard at `game_ms` and found nothing.
+    void go_on_from(std::int64_t game_ms, std::int64_t clock_ms, bool looked);
 
     std::int64_t now_ms() override { return now_; }
     void wait_until(std::int64_t deadline_ms) override;
@@ -44,7 +54,7 @@ class RecordingHost : public Host {
 
     LiveHost& live_;
     std::time_t calendar_start_;
-    Recorder* recorder_;
+    std::vector<Recorder*> recorders_;
     std::int64_t now_ = 0;    // the game's time
     std::int64_t offset_ = 0; // the live host's time at the game's time 0
     bool looked_ = false;     // the game has looked at the keyboard since the last hand-over
