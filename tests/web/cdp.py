@@ -18,6 +18,8 @@ import threading
 import time
 import zlib
 
+import page_checks
+
 
 class ProtocolError(Exception):
     pass
@@ -205,15 +207,7 @@ class Browser:
     def wait_for(self, expression, seconds=20):
         """Polls until a JavaScript expression is true; false when it never became so. While the
         page is still loading, an expression that throws counts as false."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return True
-            except ProtocolError:
-                pass
-            time.sleep(0.05)
-        return False
+        return page_checks.poll(self.evaluate, expression, seconds, ProtocolError)
 
     def click(self, selector):
         """A click on the element as a person makes it (a gesture to the browser: one that may

@@ -9,7 +9,6 @@ screen; after one load the page plays again with its server gone. Prints PASS, o
 and exits 1.
 """
 
-import base64
 import json
 import os
 import sys
@@ -18,45 +17,14 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import marionette  # noqa: E402
+from page_checks import (fail, failures, open_page, screen_text as text,  # noqa: E402
+                         wait_for_screen)
 import sim_screens  # noqa: E402
 
 PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
 K = marionette.KEYS
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL: " + what)
-
-
 def screens(name, script):
     return sim_screens.screens(os.path.join(BUILD_DIR, "q7-sim"), WORK, name, script)
-
-
-def text(browser):
-    return browser.evaluate("window.q7.screenText()") or ""
-
-
-def wait_for_screen(browser, expected, what, seconds=30):
-    deadline = time.monotonic() + seconds
-    shown = b""
-    while time.monotonic() < deadline:
-        shown = base64.b64decode(browser.evaluate("window.q7.canvasDots()"))
-        if shown == expected:
-            return True
-        time.sleep(0.1)
-    fail("%s: the canvas differs from q7-sim --png in %d dots; the screen reads:\n%s"
-         % (what, sim_screens.differing_dots(shown, expected), text(browser)))
-    return False
-
-
-def open_page(browser, base):
-    browser.open(base)
-    if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30):
-        fail("no first frame at %s" % base)
-        return False
-    return True
 
 
 def geometry(browser):

@@ -16,6 +16,8 @@ import subprocess
 import tempfile
 import time
 
+import page_checks
+
 
 class ProtocolError(Exception):
     pass
@@ -206,15 +208,9 @@ class Firefox:
             self.call("Marionette:SetContext", value="content")
 
     def wait_for(self, expression, seconds=20):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return True
-            except ProtocolError:
-                pass
-            time.sleep(0.05)
-        return False
+        """Polls until a JavaScript expression is true; false when it never became so. While the
+        page is still loading, an expression that throws counts as false."""
+        return page_checks.poll(self.evaluate, expression, seconds, ProtocolError)
 
     def keys(self, *keys):
         """Keys pressed and released one after the other; each a character or a WebDriver key

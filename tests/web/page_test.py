@@ -7,7 +7,6 @@ pictures q7-sim --png makes of the same keys; what it plays is compared with the
 q7-sim --wav. Prints PASS, or FAIL lines and exits 1.
 """
 
-import base64
 import json
 import os
 import re
@@ -21,18 +20,12 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import page_layout  # noqa: E402
-from sim_screens import differing_dots, screens as sim_screens_of  # noqa: E402
+from page_checks import (fail, failures, open_page, screen_text, wait_for_screen,  # noqa: E402
+                         wait_for_text)
+from sim_screens import screens as sim_screens_of  # noqa: E402
 
 PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
 SIM = os.path.join(BUILD_DIR, "q7-sim")
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL: " + what)
-
-
 # -- what the native simulator shows and plays -----------------------------------------------
 
 def sim_screens(name, script, args=(), clock=None):
@@ -54,43 +47,6 @@ def wav_samples(path):
 
 
 # -- the page ------------------------------------------------------------------------------------
-
-def canvas(browser):
-    return base64.b64decode(browser.evaluate("window.q7.canvasDots()"))
-
-
-def wait_for_screen(browser, expected, what, seconds=30):
-    """Polls the canvas until it shows `expected` dot for dot."""
-    deadline = time.monotonic() + seconds
-    shown = b""
-    while time.monotonic() < deadline:
-        shown = canvas(browser)
-        if shown == expected:
-            return True
-        time.sleep(0.1)
-    fail("%s: the canvas differs from q7-sim --png in %d dots; the screen reads:\n%s"
-         % (what, differing_dots(shown, expected), screen_text(browser)))
-    return False
-
-
-def screen_text(browser):
-    return browser.evaluate("window.q7.screenText()") or ""
-
-
-def wait_for_text(browser, text, what, seconds=30):
-    if browser.wait_for("window.q7.screenText().includes(%s)" % json.dumps(text), seconds):
-        return True
-    fail("%s: never showed %r; the screen reads:\n%s" % (what, text, screen_text(browser)))
-    return False
-
-
-def open_page(browser, base, query=""):
-    browser.open(base + query)
-    if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30):
-        fail("%s: no first frame" % (query or "the page"))
-        return False
-    return True
-
 
 def press(browser, *names):
     for name in names:

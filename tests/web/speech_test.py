@@ -17,10 +17,10 @@ import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+from page_checks import fail, failures, open_page, screen_text, wait_for_text  # noqa: E402
 
 PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
 SIM = os.path.join(BUILD_DIR, "q7-sim")
-failures = []
 
 RETRY_PROMPT = "再挑戦＝リターン"   # on the screen
 RETRY_SAID = "サイチョーセン=リターン"  # its announcement, made readable
@@ -51,31 +51,7 @@ Object.defineProperty(window, 'localStorage', {
 """
 
 
-def fail(what):
-    failures.append(what)
-    print("FAIL: " + what)
-
-
 # -- the page -------------------------------------------------------------------------------------
-
-def screen_text(browser):
-    return browser.evaluate("window.q7.screenText()") or ""
-
-
-def wait_for_text(browser, text, what, seconds=30):
-    if browser.wait_for("window.q7.screenText().includes(%s)" % json.dumps(text), seconds):
-        return True
-    fail("%s: never showed %r; the screen reads:\n%s" % (what, text, screen_text(browser)))
-    return False
-
-
-def open_page(browser, base, query=""):
-    browser.open(base + query)
-    if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30):
-        fail("%s: no first frame" % (query or "the page"))
-        return False
-    return True
-
 
 def press(browser, *names):
     for name in names:
