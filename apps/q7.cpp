@@ -29,12 +29,15 @@
 #include "hosts/record/recording_host.h"
 #include "hosts/record/replay_host.h"
 #include "hosts/record/resume_host.h"
+#include "hosts/speech/speech_desk.h"
 #include "hosts/speech/speech_service.h"
 #include "hosts/terminal/codeset.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
+#include "platform/disk.h"
 #include "platform/pc.h"
+#include "platform/printable.h"
 #include "platform/sjis.h"
 #include "players/keys.h"
 
@@ -82,14 +85,27 @@ void say_no_speech(const std::string& why) {
     std::fprintf(stderr, "q7: no speech service (%s): playing without speech\n", why.c_str());
 }
 
+// The game clears its screen at every end but the usage text's, which stays.
+bool screen_has_text() {
+    for (const auto& row : console().cells)
+        for (const Cell& cell : row)
+            if (cell.code != ' ') return true;
+    return false;
+}
+
 // What the voice says last, after what the game said: a listener knows the game is over.
 constexpr const char* SPEECH_FAREWELL = "ゲームを終了しました";
 
-// A key the player presses stops what is being said.
+// A key the player presses stops what is being said; the host's speech keys go to the desk.
 struct SpeechKeys : KeyWatcher {
-    SpeechService& speaker;
-    explicit SpeechKeys(SpeechService& s) : speaker(s) {}
-    void key_pressed() override { speaker.key_pressed(); }
+    SpeechService* speaker;
+    SpeechDesk& desk;
+    SpeechKeys(SpeechService* s, SpeechDesk& d) : speaker(s), desk(d) {}
+    void key_pressed() override {
+        if (speaker) speaker->key_pressed();
+        desk.key_pressed();
+    }
+    void asked(SpeechAsk ask) override { desk.asked(ask); }
 };
 
 } // namespace
@@ -194,18 +210,27 @@ int main(int argc, char** argv) {
 
     // Speech: the service is asked before the terminal is taken, so that a missing one is said
     // in a plain line; one that has not answered within a moment may still answer later.
-    SpeechService speaker;
-    SpeechKeys speech_keys(speaker);
-    std::optional<SpeechSubscription> speaking;
-    bool speech_ready = false;
-    if (options.speak) {
-        if (!speaker.start(SPEECH_ANSWER_WAIT_MS) && !speaker.failure().empty()) {
-            say_no_speech(speaker.failure());
-        } else {
-            speech_ready = true;
-            live.watch_keys(&speech_keys);
+    // The transcript's file is looked at now, so that one that cannot be written is said
+    // before the game; it is written whole at the end.
+    if (!options.transcript_path.empty()) {
+        std::string target;
+        if (!plain_file_target(options.transcript_path, true, target, error)) {
+            std::fprintf(stderr, "q7: cannot write the transcript %s: %s\n",
+                         printable(options.transcript_path).c_str(), error.c_str());
+            return STATUS_CANNOT_START;
         }
     }
+    SpeechService speaker;
+    bool voiced = false;
+    if (options.speak) {
+        voiced = speaker.start(SPEECH_ANSWER_WAIT_MS) || speaker.failure().empty();
+        if (!voiced) say_no_speech(speaker.failure());
+    }
+    SpeechDesk desk(voiced ? &speaker : nullptr);
+    SpeechKeys speech_keys(voiced ? &speaker : nullptr, desk);
+    std::optional<SpeechSubscription> speaking;
+    const bool speech_ready = voiced || !options.transcript_path.empty();
+    if (speech_ready) live.watch_keys(&speech_keys);
 
     // Subtitles beside the screen, in the language asked for.
     const TextForm* form = chosen_form(options);
@@ -218,7 +243,7 @@ int main(int argc, char** argv) {
     // A game taken up again is heard and subtitled from where it goes on live, and writes its
     // proofs from there on in the folder it was taken up in.
     const auto hear = [&] {
-        if (speech_ready) speaking.emplace(&speaker);
+        if (speech_ready) speaking.emplace(&desk);
         if (subtitles) subtitled.emplace(&*subtitles);
     };
     if (resume)
@@ -346,16 +371,22 @@ int main(int argc, char** argv) {
         live.watch_keys(nullptr);
         // A service that answered late with a refusal, stopped answering, broke off or never
         // answered at all is said now.
-        if (!speaker.failure().empty())
-            say_no_speech(speaker.failure());
-        else if (!speaker.answered())
-            say_no_speech("it never answered");
-        speaker.stop(SPEECH_FAREWELL);
+        if (voiced) {
+            if (!speaker.failure().empty())
+                say_no_speech(speaker.failure());
+            else if (!speaker.answered())
+                say_no_speech("it never answered");
+            speaker.stop(SPEECH_FAREWELL);
+        }
     }
     if (terminal.subtitles_had_no_room())
         std::fputs("q7: the subtitles need a terminal of 26 rows or more (28 shows three)\n",
                    stderr);
     subtitled.reset();
+    if (!options.transcript_path.empty() &&
+        !write_path_whole(options.transcript_path, desk.transcript(), error))
+        std::fprintf(stderr, "q7: cannot write the transcript %s: %s\n",
+                     printable(options.transcript_path).c_str(), error.c_str());
     set_host(nullptr);
     recorder_close(recorder);
     if (!recorder.error.empty()) std::fprintf(stderr, "q7: %s\n", recorder.error.c_str());
@@ -385,5 +416,7 @@ int main(int argc, char** argv) {
     if (in_window && !isatty(STDOUT_FILENO)) return status;
     std::string last_screen = last_screen_for_terminal(console());
     std::fwrite(last_screen.data(), 1, last_screen.size(), stdout);
+    // Beside the game's own usage text, a player who plays by ear learns the speech's keys.
+    if (options.speak && screen_has_text()) std::fputs(Q7_SPEECH_KEYS_TEXT, stdout);
     return status_after_output("q7", status);
 }

@@ -17,6 +17,15 @@ bool set_record(Q7Options& o, const std::string& value, std::string& error) {
     return true;
 }
 
+bool set_transcript(Q7Options& o, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "needs the name of the file to write the transcript to";
+        return false;
+    }
+    o.transcript_path = value;
+    return true;
+}
+
 bool set_replay(Q7Options& o, const std::string& value, std::string& error) {
     if (value.empty()) {
         error = "needs the name of a recording";
@@ -100,6 +109,13 @@ bool set_join(Q7Options& o, const std::string& value, std::string& error) {
 
 } // namespace
 
+const char* const Q7_SPEECH_KEYS_TEXT =
+    "Keys of the speech, never the game's (terminal and window, with --speak):\n"
+    "  Ctrl-R  say the last thing again     Ctrl-P  step back to the one before\n"
+    "  Ctrl-T  tell the state now: money, bets, whose turn, last result, prompt\n"
+    "  Ctrl-V  say the screen's hints as they appear, or stop (on and off)\n"
+    "  any other key cuts what is being said\n";
+
 const Q7Option Q7_OPTIONS[] = {
     {"--window", nullptr, "play in a window (the default without a terminal)", nullptr,
      &Q7Options::window},
@@ -110,6 +126,8 @@ const Q7Option Q7_OPTIONS[] = {
     {"--lang", "LANG",
      "show (and with --speak, say) the game in LANG beside its Japanese: en; Q7_LANG too",
      set_lang},
+    {"--transcript", "FILE", "write what the game says, with its times, to FILE at the end",
+     set_transcript},
     {"--record", "FILE", "keep the game as a recording that q7-sim plays again exactly",
      set_record},
     {"--replay", "FILE", "show a recording at the game's own pace; any key ends it", set_replay},
@@ -231,7 +249,7 @@ std::string q7_options_help() {
         left += value_in_help(Q7_OPTIONS[i]);
         text += "  " + left + std::string(width - left.size() + 2, ' ') + Q7_OPTIONS[i].help + "\n";
     }
-    return text;
+    return text + "\n" + Q7_SPEECH_KEYS_TEXT;
 }
 
 std::string q7_version_text() {

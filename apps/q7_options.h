@@ -19,6 +19,7 @@ struct Q7Options {
     bool help = false;       // print the options and stop
     bool version = false;    // print the version and stop
     std::string record_path; // keep the game as a recording in this file
+    std::string transcript_path; // write every utterance, with its time, to this file
     std::string replay_path; // show this recording instead of playing
     bool resume = false;     // go on with a game left unfinished...
     std::string resume_path; // ...this recording, or the one played last of the kept games
@@ -39,6 +40,9 @@ extern const int Q7_OPTION_COUNT;
 
 // Reads argv[1..argc-1]. On a bad option, returns false with the message (without "q7: ").
 bool read_q7_options(int argc, const char* const* argv, Q7Options& options, std::string& error);
+
+// The keys of the speech, as `q7 --help` ends, and after the usage text of a spoken `q7 ?`.
+extern const char* const Q7_SPEECH_KEYS_TEXT;
 
 // The text of `q7 --help`.
 std::string q7_options_help();

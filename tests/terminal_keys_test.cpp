@@ -20,7 +20,8 @@ struct Arrival {
 };
 
 // The keys as a line of text: <n> for PC key n, the bytes of others as they are, with
-// control bytes as ^X, ~ for a redraw and [key] for the host's key to the screen.
+// control bytes as ^X, ~ for a redraw, [key] for the host's key to the screen and ?x for
+// the speech's own key x.
 std::string describe(const std::vector<LiveKey>& keys) {
     std::string text;
     for (const LiveKey& key : keys) {
@@ -28,6 +29,8 @@ std::string describe(const std::vector<LiveKey>& keys) {
             text += "~";
         } else if (key.screen_key) {
             text += "[key]";
+        } else if (key.ask != SpeechAsk::none) {
+            text += std::string("?") + static_cast<char>(key.ask);
         } else if (key.pc_key) {
             text.append("<").append(std::to_string(key.pc_key)).append(">");
         } else {
@@ -137,6 +140,9 @@ TEST(TerminalKeys, PlainKeys) {
     EXPECT_EQ(decode("\r\n"), "^M ^M") << "Enter sends 13";
     EXPECT_EQ(decode("\t"), "^I");
     EXPECT_EQ(decode("\x0c"), "~") << "Ctrl-L draws the screen again";
+    // Ctrl-R, Ctrl-P, Ctrl-T, Ctrl-V: the speech's again, back, state and hints; the
+    // letters next to them stay the game's bytes.
+    EXPECT_EQ(decode("\x12\x10\x14\x16\x11\x13"), "?a ?b ?s ?h ^Q ^S");
 }
 
 TEST(TerminalKeys, EscIsAlwaysTheEscKey) {

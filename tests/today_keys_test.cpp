@@ -94,6 +94,16 @@ TEST(TodayKeys, TheWindowKeepsItsOwnKeysAndTypesText) {
     key.sym = SDLK_l;
     key.mod = KMOD_LCTRL;
     EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_REDRAW);
+    // Ctrl-R, Ctrl-P, Ctrl-T and Ctrl-V are the speech's, as in the terminal.
+    for (SDL_Keycode letter : {SDLK_r, SDLK_p, SDLK_t, SDLK_v}) {
+        key.sym = letter;
+        EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_NONE);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].ask, speech_ask_for_letter(static_cast<char>(letter)));
+        EXPECT_NE(keys[0].ask, SpeechAsk::none);
+        EXPECT_TRUE(keys[0].bytes.empty());
+        keys.clear();
+    }
     key.sym = SDLK_F12;
     key.mod = 0;
     EXPECT_EQ(window_key_down(key, 0, keys), WINDOW_ACTION_SCREEN_KEY);

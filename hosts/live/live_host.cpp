@@ -44,6 +44,10 @@ bool LiveHost::take_input(int& pc_key, std::string& bytes) {
 }
 
 void LiveHost::gathered(LiveKey key) {
+    if (key.ask != SpeechAsk::none) {
+        if (watcher_) watcher_->asked(key.ask);
+        return;
+    }
     if (watcher_) watcher_->key_pressed();
     keys_.push_back(std::move(key));
 }

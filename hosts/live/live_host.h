@@ -19,9 +19,11 @@
 
 // Told of each key a player presses, as it arrives and before the game takes it: speech stops
 // what it is saying, as a screen reader's does.
+// The host's own speech keys go to it too, and never to the game.
 struct KeyWatcher {
     virtual ~KeyWatcher() = default;
     virtual void key_pressed() = 0;
+    virtual void asked(SpeechAsk) {}
 };
 
 class LiveHost : public Host {
@@ -69,7 +71,7 @@ class LiveHost : public Host {
     void note_resumed() { resumed_ = true; }
     // Hands every waiting key to the PC's keyboard, oldest first.
     void deliver_keys();
-    // A key from the player joins those waiting.
+    // A key from the player joins those waiting; a speech key goes to the watcher alone.
     void gathered(LiveKey key);
     // Adds the feed's keys to the waiting ones, up to `limit` waiting in all.
     void take_fed_keys(std::size_t limit) {

@@ -101,6 +101,10 @@ void SpeechService::heard(const Utterance& utterance) {
     send_command(kind, speech_engine_text(utterance_utf8(utterance)));
 }
 
+void SpeechService::heard_text(std::string_view text) {
+    send_command(static_cast<char>(SpeechKind::message), text);
+}
+
 void SpeechService::key_pressed() {
     send_command('K');
 }

@@ -38,10 +38,12 @@ class SpeechService : public SpeechListener {
 
     // The game's thread: hands the utterance on, never waits.
     void heard(const Utterance& utterance) override;
+    // A message of the host's own, said in its turn.
+    virtual void heard_text(std::string_view text);
     // A key came from the player: what is being said stops, as a screen reader's speech does.
-    void key_pressed();
+    virtual void key_pressed();
     // Says `text` at once, before anything waiting (what the player asked to hear).
-    void say_now(std::string_view text);
+    virtual void say_now(std::string_view text);
 
   private:
     void send_command(char command, std::string_view text = {});

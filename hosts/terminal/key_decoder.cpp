@@ -173,6 +173,16 @@ void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
         keys.push_back(key);
         return;
     }
+    case 0x12:   // Ctrl-R: say it again
+    case 0x10:   // Ctrl-P: the one before
+    case 0x14:   // Ctrl-T: tell the state
+    case 0x16: { // Ctrl-V: the screen's hints on or off
+        LiveKey key;
+        key.ask = speech_ask_for_letter(static_cast<char>(byte + 'a' - 1));
+        key.time_ms = time;
+        keys.push_back(key);
+        return;
+    }
     default: return give_bytes(keys, std::string(1, static_cast<char>(byte)), time);
     }
 }

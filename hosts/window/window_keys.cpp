@@ -39,6 +39,15 @@ WindowAction window_key_down(const SDL_Keysym& key, std::int64_t time_ms,
         return WINDOW_ACTION_FULL_SCREEN;
     if (ctrl && key.sym == SDLK_l) return WINDOW_ACTION_REDRAW;
     if (key.sym == SDLK_F12) return WINDOW_ACTION_SCREEN_KEY;
+    if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+        LiveKey ask;
+        ask.ask = speech_ask_for_letter(static_cast<char>(key.sym));
+        ask.time_ms = time_ms;
+        if (ask.ask != SpeechAsk::none) {
+            keys.push_back(ask);
+            return WINDOW_ACTION_NONE;
+        }
+    }
     PcKeyPress press = pc_key_for(today_key(key.sym), shift);
     if (press.pc_key == 0 && press.bytes.empty()) return WINDOW_ACTION_NONE;
     LiveKey out;

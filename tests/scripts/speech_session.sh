@@ -3,7 +3,9 @@
 # writes, and cuts as the service does: a session with a burst of keys, HELP, a refused ESC, the
 # quit question answered no, a retry and the end. Every prompt, echo, refusal and result is said
 # in order and whole unless a key cut it, no number of the ball comes after its result, and at
-# the end what waited is said and then that the game has ended.
+# the end what waited is said and then that the game has ended. The speech's own keys say the
+# last again and the state, and reach neither the game nor its recording; the transcript holds
+# the session.
 source "$(dirname "$0")/terminal_lib.bash" "$@"
 if ! command -v python3 >/dev/null 2>&1; then
     echo "SKIP: python3 is not installed"
@@ -16,13 +18,18 @@ trap 'stop_standin; [ -n "${KEEP_LOG:-}" ] && cp "$work/ssip.log" "$KEEP_LOG"; c
 start_standin 400 --ms-per-char 80
 shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
-run_q7 --speak
+run_q7 --speak --transcript "$work/said.txt" --record "$work/game.q7rec"
 
 heard_whole "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said whole"
 # A burst of keys: each echo is said, in order, none dropped.
 press 1 2 BSpace 5
 press Enter
 heard_whole "いくら賭けますか 持ち金は 1000円です" 20 || fail "the stake prompt was not said whole"
+press C-r
+heard_whole "いくら賭けますか 持ち金は 1000円です" 20 2 || fail "Ctrl-R did not say the prompt again"
+press C-t
+heard_whole "いくら賭けますか 持ち金は 1000円です (リターンのみで１００円 ・ ピリオドで持ち金全額)" 20 ||
+    fail "Ctrl-T did not say the state"
 press End
 heard_whole "パニック" 20 || fail "HELP's page was not said"
 press End
@@ -47,7 +54,8 @@ press Enter
 expect_ended 1 "spoken session"
 heard_whole "ゲームを終了しました" 20 || fail "the end of the game was not said"
 
-said_in_order "ゾルヴェイン なん番に賭けますか" 1 2 5 "いくら賭けますか 持ち金は 1000円です" "パニック" \
+said_in_order "ゾルヴェイン なん番に賭けますか" 1 2 5 "いくら賭けますか 持ち金は 1000円です" \
+    "いくら賭けますか 持ち金は 1000円です" "いくら賭けますか 持ち金は 1000円です (*" "パニック" \
     "オーケー" 100 "持ち金 1000円 15に 100円賭けてスタート" "ここで終了はできません。やるっきゃない！" \
     "結果は *" "終了してもよろしいですか YES＝リターン NO＝スペース ？" "なん番に賭けますか" \
     "終了してもよろしいですか YES＝リターン NO＝スペース ？" "ゲームを終了しました"
@@ -90,4 +98,15 @@ if said[-1][1] != "ゲームを終了しました":
 print("\n".join(bad))
 sys.exit(1 if bad else 0)
 PY
+# The transcript: every utterance at its time, the state among them; the recording holds the
+# game's keys alone, and plays again to the same utterances.
+wait_file "$work/said.txt" 5 || fail "no transcript"
+for text in "ｿﾞﾙｳﾞｪｲﾝ なん番に賭けますか" "いくら賭けますか 持ち金は 1000円です (リターンのみで" "結果は "; do
+    grep -E '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\.[0-9]{3} ' "$work/said.txt" | cut -d' ' -f3- |
+        grep -qF -- "$text" || fail "the transcript lacks $text: $(cat "$work/said.txt")"
+done
+grep -qiE 'key (0x1[0246]|\^)' "$work/game.q7rec" && fail "a speech key reached the recording"
+"$build/q7-sim" --speech --script "$work/game.q7rec" | sed -n 's/^[0-9]* say //p' >"$work/replayed"
+grep -v '^ゲームを終了しました$' "$work/said.txt" | cut -d' ' -f3- | grep -vF -e '(リターンのみで' >"$work/game_said"
+diff "$work/replayed" "$work/game_said" >/dev/null || fail "the replay says otherwise: $(diff "$work/replayed" "$work/game_said")"
 echo "PASS"
