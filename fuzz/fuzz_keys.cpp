@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(key.time_ms >= last, "keys out of order");
         last = key.time_ms;
         if (key.redraw || key.screen_key) continue; // the host's own, no key of the PC
+        // The speech's own keys carry nothing for the game.
+        if (key.ask != SpeechAsk::none) {
+            check(key.pc_key == 0 && key.bytes.empty(), "a speech key that also types");
+            continue;
+        }
         check(key.pc_key >= 0 && key.pc_key <= KEY_NUMBER_COUNT, "no key of the PC");
         if (key.pc_key == 0)
             check(!key.bytes.empty() && key.bytes.size() <= 16, "a key of no bytes or too many");

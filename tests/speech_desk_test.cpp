@@ -14,15 +14,18 @@
 
 namespace {
 
-// A voice that keeps what it is given, in order: "M text", "P text", "N text" (said now).
+// A voice that keeps what it is given, in order: "M text", "P text", "N text" (said now), in
+// the engine's kana but not in the readings' form.
 struct FakeVoice : SpeechService {
     std::vector<std::string> given;
     void heard(const Utterance& u) override {
         given.push_back((utterance_is_progress(u) ? "P " : "M ") +
                         speech_engine_text(utterance_utf8(u)));
     }
-    void heard_text(std::string_view text) override { given.push_back("M " + std::string(text)); }
-    void say_now(std::string_view text) override { given.push_back("N " + std::string(text)); }
+    void heard_text(std::string_view text) override {
+        given.push_back("M " + speech_engine_text(text));
+    }
+    void say_now(std::string_view text) override { given.push_back("N " + speech_engine_text(text)); }
     std::string last() const { return given.empty() ? "" : given.back(); }
 };
 

@@ -190,13 +190,26 @@ std::string grouped_number(const std::string& number) {
     return out;
 }
 
-std::string say(const Pattern& pattern, const Captures& captures) {
+// What a directive took, in the form: a text that is an entry of the form on its own (a name
+// of the pool in "%sさん") is read as the form reads it; anything else (a name the player typed,
+// a number) stays as it came.
+std::string taken_in_form(const TextForm& form, const std::string& taken, std::size_t whole) {
+    if (taken.size() < whole) {
+        FormedText formed = form_of_text(form, taken);
+        if (formed.complete) return formed.text;
+    }
+    return taken;
+}
+
+std::string say(const TextForm& form, const Pattern& pattern, const Captures& captures,
+                std::size_t whole) {
     std::string out;
     for (const Token& token : pattern.said) {
         if (token.part == Part::literal) {
             out += token.literal;
         } else if (token.arg >= 0 && token.arg < pattern.args) {
-            const std::string& taken = plain_digits(captures[token.arg]);
+            const std::string& taken =
+                plain_digits(taken_in_form(form, captures[token.arg], whole));
             out += token.grouped ? grouped_number(taken) : taken;
         }
     }
@@ -330,7 +343,7 @@ FormedText form_of_text(const TextForm& form, std::string_view text) {
     for (std::size_t at = text.size(); at > 0;) {
         const Step& step = steps[at];
         if (step.reading == Reading::text) {
-            pieces.push_back(say(*step.pattern, step.captures));
+            pieces.push_back(say(form, *step.pattern, step.captures, text.size()));
         } else if (step.reading != Reading::blank) {
             pieces.emplace_back(text.substr(step.from, at - step.from));
             complete &= step.reading != Reading::unknown;

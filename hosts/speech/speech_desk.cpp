@@ -88,9 +88,9 @@ void SpeechDesk::say(const std::string& text, bool now) {
     note(text);
     if (!voice_) return;
     if (now)
-        voice_->say_now(speech_engine_text(text));
+        voice_->say_now(text);
     else
-        voice_->heard_text(speech_engine_text(text));
+        voice_->heard_text(text);
 }
 
 void SpeechDesk::heard(const Utterance& utterance) {
@@ -123,7 +123,7 @@ void SpeechDesk::asked(SpeechAsk ask) {
     case SpeechAsk::back:
         if (history_.empty()) return say(NOTHING_YET, true);
         if (ask == SpeechAsk::back && back_ + 1 < history_.size()) ++back_;
-        if (voice_) voice_->say_now(speech_engine_text(history_[history_.size() - 1 - back_]));
+        if (voice_) voice_->say_now(history_[history_.size() - 1 - back_]);
         return;
     case SpeechAsk::state: return say(state_now(), true);
     case SpeechAsk::hints:

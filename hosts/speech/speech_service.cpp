@@ -9,8 +9,16 @@
 #include <chrono>
 #include <cstdio>
 
+#include "hosts/catalogue/catalogue.h"
 #include "hosts/speech/speech_process.h"
 #include "hosts/speech/speech_queue.h"
+
+SpeechService::SpeechService() : form_(find_text_form("kana")) {}
+
+std::string SpeechService::voice_text(std::string_view text) const {
+    std::string formed = form_ ? form_of_text(*form_, text).text : std::string(text);
+    return speech_engine_text(formed);
+}
 
 SpeechService::~SpeechService() {
     if (fd_ >= 0) close(fd_);
@@ -98,11 +106,11 @@ void SpeechService::send_command(char command, std::string_view text) {
 void SpeechService::heard(const Utterance& utterance) {
     char kind = utterance_is_progress(utterance) ? static_cast<char>(SpeechKind::progress)
                                                  : static_cast<char>(SpeechKind::message);
-    send_command(kind, speech_engine_text(utterance_utf8(utterance)));
+    send_command(kind, voice_text(utterance_utf8(utterance)));
 }
 
 void SpeechService::heard_text(std::string_view text) {
-    send_command(static_cast<char>(SpeechKind::message), text);
+    send_command(static_cast<char>(SpeechKind::message), voice_text(text));
 }
 
 void SpeechService::key_pressed() {
@@ -110,12 +118,12 @@ void SpeechService::key_pressed() {
 }
 
 void SpeechService::say_now(std::string_view text) {
-    send_command('N', text);
+    send_command('N', voice_text(text));
 }
 
 void SpeechService::stop(std::string_view farewell) {
     if (fd_ < 0) return;
-    send_command('E', farewell);
+    send_command('E', voice_text(farewell));
     close(fd_);
     fd_ = -1;
 }

@@ -16,9 +16,11 @@
 
 #include "platform/speech.h"
 
+struct TextForm;
+
 class SpeechService : public SpeechListener {
   public:
-    SpeechService() = default;
+    SpeechService();
     ~SpeechService() override;
     SpeechService(const SpeechService&) = delete;
     SpeechService& operator=(const SpeechService&) = delete;
@@ -45,11 +47,18 @@ class SpeechService : public SpeechListener {
     // Says `text` at once, before anything waiting (what the player asked to hear).
     virtual void say_now(std::string_view text);
 
+    // The form of the game's texts the voice is given: the kana readings by default, so that a
+    // Japanese voice that reads no kanji says every word; nullptr for the texts as they are.
+    void set_voice_form(const TextForm* form) { form_ = form; }
+    // `text` (UTF-8, as shown) as the voice is given it.
+    std::string voice_text(std::string_view text) const;
+
   private:
     void send_command(char command, std::string_view text = {});
     // Takes what the speech process has answered so far, without waiting.
     void read_answers(int wait_ms) const;
 
+    const TextForm* form_;
     int fd_ = -1;
     pid_t pid_ = -1;
     mutable bool ready_ = false;
