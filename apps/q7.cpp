@@ -94,7 +94,8 @@ bool screen_has_text() {
 }
 
 // What the voice says last, after what the game said: a listener knows the game is over.
-constexpr const char* SPEECH_FAREWELL = "ゲームを終了しました";
+// Written in kana, as the voice is given every text: a Japanese voice may read no kanji.
+constexpr const char* SPEECH_FAREWELL = "ゲームを しゅうりょうしました";
 
 // A key the player presses stops what is being said; the host's speech keys go to the desk.
 struct SpeechKeys : KeyWatcher {

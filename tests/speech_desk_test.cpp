@@ -89,7 +89,7 @@ TEST(SpeechDesk, SaysTheScreensHintsOnceWhileTheyStandAndAgainWhenTheyComeBack) 
     play(bench, desk, "key 5\nkey ENTER\n");
     desk.asked(SpeechAsk::hints);
     ASSERT_GE(voice.given.size(), 2u);
-    EXPECT_EQ(voice.given[voice.given.size() - 2], "N 画面の案内を読みます");
+    EXPECT_EQ(voice.given[voice.given.size() - 2], "N がめんの あんないを よみます");
     const std::string hints = voice.last();
     // The stake's hint, the payouts, the goal ladder; never what the voice has said.
     for (const char* part : {"(リターンのみで１００円 ・ ピリオドで持ち金全額)", "的中＝１０倍",
@@ -100,7 +100,7 @@ TEST(SpeechDesk, SaysTheScreensHintsOnceWhileTheyStandAndAgainWhenTheyComeBack) 
     EXPECT_TRUE(desk.new_hints().empty());
     // Off, and on again: everything on the screen is new once more.
     desk.asked(SpeechAsk::hints);
-    EXPECT_EQ(voice.last(), "N 画面の案内を読みません");
+    EXPECT_EQ(voice.last(), "N がめんの あんないを よみません");
     desk.asked(SpeechAsk::hints);
     EXPECT_EQ(voice.last(), hints);
 }
@@ -114,7 +114,7 @@ TEST(SpeechDesk, KnowsTheLastResultInTheNextRoundAndKeepsATranscript) {
     desk.asked(SpeechAsk::state);
     const std::string state = voice.last();
     EXPECT_NE(state.find("なん番に賭けますか"), std::string::npos) << state;
-    EXPECT_NE(state.find("前の結果 結果は 15 です。"), std::string::npos) << state;
+    EXPECT_NE(state.find("まえの けっか 結果は 15 です。"), std::string::npos) << state;
 
     // One line an utterance, at its local time, the numbers of the ball among them; what the
     // desk said of its own too.

@@ -13,13 +13,60 @@ const q7Screen = (() => {
   let drawnRects = 0;      // for the benchmark: how many rectangles went to the canvas
   let drawnDots = 0;
 
+  // The high-contrast palette, off by default: the PC's blue (2.4:1 on black) and red (5.3:1)
+  // made light enough to read at 8:1 and 7:1, the other colours as they are.
+  const HIGH_CONTRAST = { 1: [0x80, 0xa0, 0xff], 4: [0xff, 0x5a, 0x5a] };
+  let highContrast = false;
+  let lastPalette = null;
+
   function paletteWords(palette) {
     const words = new Uint32Array(palette.length / 3);
     for (let i = 0; i < words.length; i++) {
-      words[i] = (0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) |
-                  palette[3 * i]) >>> 0;
+      const [r, g, b] = (highContrast && HIGH_CONTRAST[i]) ||
+                        [palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]];
+      words[i] = (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
     }
     return words;
+  }
+
+  // Switched, the screen as it stands takes the other palette's colours at once.
+  function setHighContrast(value) {
+    if (value === highContrast) return;
+    const before = colours;
+    highContrast = value;
+    if (!before || !lastPalette || !image) return;
+    colours = paletteWords(lastPalette);
+    const map = new Map();
+    for (let i = 0; i < before.length; i++) map.set(before[i], colours[i]);
+    for (let i = 0; i < imageWords.length; i++) {
+      const to = map.get(imageWords[i]);
+      if (to !== undefined) imageWords[i] = to;
+    }
+    context2d.putImageData(image, 0, 0);
+  }
+
+  // The High contrast switch in the bar, remembered as Speak is; storage that is forbidden or
+  // holds anything else leaves it off.
+  const contrastBox = document.getElementById('contrast');
+  if (contrastBox) {
+    let kept = false;
+    try {
+      kept = window.localStorage.getItem('q7.contrast') === 'on';
+    } catch (error) {
+      kept = false;
+    }
+    contrastBox.checked = kept;
+    setHighContrast(kept);
+    contrastBox.addEventListener('change', () => {
+      setHighContrast(contrastBox.checked);
+      try {
+        window.localStorage.setItem('q7.contrast', contrastBox.checked ? 'on' : 'off');
+      } catch (error) {
+        // Not kept: as chosen until the page is left.
+      }
+      const keys = document.getElementById('keys');
+      if (keys) keys.focus();
+    });
   }
 
   // `pixels` holds rows `top`..`top + rows - 1` of a screen `width` dots wide; of them the
@@ -33,6 +80,7 @@ const q7Screen = (() => {
       q7Layout.layout();
     }
     if (!colours || colours.length !== palette.length / 3) colours = paletteWords(palette);
+    lastPalette = palette;
     for (let y = 0; y < rows; y++) {
       const from = y * width + left;
       const to = (top + y) * width + left;

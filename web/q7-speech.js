@@ -42,16 +42,20 @@ const q7Speech = (() => {
   const speakBox = document.getElementById('speak');
   const speakNote = document.getElementById('speak-note');
 
-  // Utterances waiting for the voice. It says them one at a time, in order, and nothing is
-  // lost while it merely lags; a backlog of more than 8 utterances or 1,024 bytes is stale
-  // (the ball has long stopped on the number still waiting to be read) and loses its oldest,
-  // so that what is heard next is what happens now. The newest is always kept whole. These
-  // are the desktop's speech host's numbers, so every host cuts alike.
-  const BACKLOG_UTTERANCES = 8;
-  const BACKLOG_BYTES = 1024;
-  const utf8 = new TextEncoder();
-  const waiting = []; // { text, bytes, lang }
-  let waitingBytes = 0;
+  // Utterances waiting for the voice, current by kind and by time as the desktop's speech
+  // keeps them. A message (a prompt, an echo, a refusal, a result, a goal) is said whole and in
+  // order and never dropped for anything else; the slowing ball's numbers are progress: a
+  // waiting number is replaced by the next, none waits once a message has come, and a message
+  // ends a number being said. What waits is bounded by the time it takes to say: a number that
+  // would be heard more than 1.5 s late is not kept, and no more than a minute of messages
+  // waits. A key the player presses cuts what is being said, as a screen reader's speech does.
+  const MESSAGE_MS = 250;
+  const MS_PER_CHAR = 180;
+  const PROGRESS_LATE_MS = 1500;
+  const BACKLOG_MS = 60000;
+  const waiting = []; // { text, lang, progress }
+  const expectedMs = (text) => MESSAGE_MS + MS_PER_CHAR * [...text.replace(/ /g, '')].length;
+  const waitingMs = () => waiting.reduce((ms, w) => ms + expectedMs(w.text), 0);
   let speaking = null; // the utterance being said, held so the browser does not collect it
   let speakingTimer = 0;
   let on = false;
@@ -88,10 +92,24 @@ const q7Speech = (() => {
     if (on) noteVoice();
   }
 
+  // A browser may list its voices a moment after the page asks: "no voice at all" waits a
+  // little before it is said. Chromium on Linux has voices only when it was started with
+  // --enable-speech-dispatcher (speech-dispatcher's, espeak-ng's Japanese among them).
+  const NO_VOICE = 'This browser has no voice at all, so Speak says nothing' +
+      (/Linux/.test(navigator.userAgent) && /Chrom/.test(navigator.userAgent)
+        ? ': on Linux, Chromium speaks only when started with --enable-speech-dispatcher.' : '.');
+  let voiceLook = 0;
   function noteVoice() {
-    const lang = q7English.on() ? 'en' : 'ja';
-    speakNote.textContent = voices[lang] || !synth.getVoices().length ? ''
-        : 'This browser has no ' + NAMES[lang] + ' voice; its own voice reads.';
+    clearTimeout(voiceLook);
+    if (synth.getVoices().length) {
+      const lang = q7English.on() ? 'en' : 'ja';
+      speakNote.textContent = voices[lang] ? ''
+          : 'This browser has no ' + NAMES[lang] + ' voice; its own voice reads.';
+      return;
+    }
+    voiceLook = setTimeout(() => {
+      if (on && !synth.getVoices().length) speakNote.textContent = NO_VOICE;
+    }, 1500);
   }
 
   // Browsers let a page speak only after the player has pressed a key or clicked.
@@ -102,9 +120,9 @@ const q7Speech = (() => {
   function speakNext() {
     if (!on || speaking || !waiting.length || !mayStart()) return;
     const next = waiting.shift();
-    waitingBytes -= next.bytes;
     const text = next.text;
     const utterance = new SpeechSynthesisUtterance(text);
+    utterance.q7Progress = next.progress;
     utterance.lang = LANGS[next.lang];
     if (voices[next.lang]) utterance.voice = voices[next.lang];
     const done = () => {
@@ -126,16 +144,36 @@ const q7Speech = (() => {
     synth.speak(utterance);
   }
 
-  function speakLater(text, lang) {
+  function dropProgress() {
+    for (let i = waiting.length - 1; i >= 0; i--) if (waiting[i].progress) waiting.splice(i, 1);
+  }
+
+  // What is being said stops; the browser tells its end, which is no longer ours.
+  function cutSpeaking() {
+    if (!speaking) return;
+    speaking = null;
+    clearInterval(speakingTimer);
+    synth.cancel();
+    speakNext();
+  }
+
+  function speakLater(text, lang, progress) {
     if (!on) return;
-    const bytes = utf8.encode(text).length;
-    waiting.push({ text, bytes, lang });
-    waitingBytes += bytes;
-    while (waiting.length > 1 &&
-           (waiting.length > BACKLOG_UTTERANCES || waitingBytes > BACKLOG_BYTES)) {
-      waitingBytes -= waiting.shift().bytes;
+    dropProgress();
+    if (progress) {
+      if (waitingMs() > PROGRESS_LATE_MS) return;
+      waiting.push({ text, lang, progress });
+    } else {
+      waiting.push({ text, lang, progress });
+      while (waiting.length > 1 && waitingMs() > BACKLOG_MS) waiting.shift();
+      if (speaking && speaking.q7Progress) return cutSpeaking();
     }
     speakNext();
+  }
+
+  function keyPressed() {
+    dropProgress();
+    cutSpeaking();
   }
 
   function setSpeak(value) {
@@ -146,10 +184,10 @@ const q7Speech = (() => {
       speakNext();
     } else {
       waiting.length = 0;
-      waitingBytes = 0;
       clearInterval(speakingTimer);
       speaking = null;
       if (synth) synth.cancel();
+      clearTimeout(voiceLook);
       speakNote.textContent = '';
     }
   }
@@ -167,23 +205,124 @@ const q7Speech = (() => {
     for (const kind of ['keydown', 'pointerdown']) {
       window.addEventListener(kind, () => setTimeout(speakNext), true);
     }
+    q7Keys.field.addEventListener('keydown', keyPressed);
     setSpeak(remembered());
   } else {
     speakBox.disabled = true;
     speakNote.textContent = 'This browser cannot speak.';
   }
 
+  // ---- The whole session, to read and to save -------------------------------------------------
+
+  const transcriptBox = document.getElementById('transcript');
+  const saveTranscript = document.getElementById('save-transcript');
+  const TRANSCRIPT_SHOWN = 5000; // lines on the page; the saved transcript keeps them all
+  const transcript = [];
+  const history = []; // what was said, for saying again
+  let back = 0;
+
+  const two = (n) => String(n).padStart(2, '0');
+  function clockNow() {
+    const d = new Date();
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
+           `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}.` +
+           String(d.getMilliseconds()).padStart(3, '0');
+  }
+
+  function note(text) {
+    const line = clockNow() + ' ' + text;
+    transcript.push(line);
+    if (!transcriptBox) return;
+    const p = document.createElement('p');
+    p.textContent = line;
+    transcriptBox.append(p);
+    while (transcriptBox.childElementCount > TRANSCRIPT_SHOWN) transcriptBox.firstElementChild.remove();
+    if (saveTranscript) saveTranscript.disabled = false;
+  }
+
+  if (saveTranscript) {
+    saveTranscript.addEventListener('click', () => {
+      const d = new Date();
+      const name = `q7-transcript-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+                   `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.txt`;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([transcript.join('\n') + '\n'],
+                                                { type: 'text/plain;charset=utf-8' }));
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    });
+  }
+
+  // ---- On demand: again, the one before, the state now ----------------------------------------
+
+  // Said at once, cutting what is being said; in the live region too, for a screen reader.
+  function sayNow(text, lang) {
+    addToLog(text, lang === 'en' ? 'en' : '');
+    if (!on) return;
+    waiting.unshift({ text, lang, progress: false });
+    cutSpeaking();
+    speakNext();
+  }
+
+  function again(step) {
+    if (!history.length) return sayNow('まだ なにも ありません', 'ja');
+    back = Math.min(back + step, history.length - 1);
+    const said = history[history.length - 1 - back];
+    sayNow(said.text, said.lang);
+  }
+
+  // The state as the screen shows it: the money column and the bets beside the ring (its own
+  // marks left out), the prompt rows, and what the ball came to last.
+  let lastResult = '';
+  let afterProgress = false;
+  function stateNow() {
+    const parts = [];
+    for (let row = 12; row <= 25; row++) {
+      const text = (rows.children[row - 1].textContent || '')
+          .replace(/[○◎●←→↑↓・\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim();
+      if (text && (row >= 21 || /[0-9０-９]/.test(text))) parts.push(text);
+    }
+    if (lastResult && !parts.some((p) => lastResult.includes(p))) parts.push('まえの けっか ' + lastResult);
+    const text = parts.join(' ') || 'まだ なにも ありません';
+    note(text);
+    sayNow(text, 'ja');
+  }
+
+  for (const [id, act] of [['say-again', () => again(0)], ['say-back', () => again(1)],
+                           ['say-state', stateNow]]) {
+    const button = document.getElementById(id);
+    if (!button) continue;
+    button.addEventListener('click', () => {
+      act();
+      q7Keys.field.focus();
+    });
+  }
+  q7Keys.field.addEventListener('keydown', () => { back = 0; });
+
   // ---- What the game calls -----------------------------------------------------------------------
 
   // An utterance of the game, its half-width katakana made full-width: speech engines, the
-  // screen readers' among them, read those and stumble on the narrow ones; and its English
-  // (none where the catalogue has none), which the region and the voice take in its place
-  // while the page is in English.
-  function say(text, formed) {
+  // screen readers' among them, read those and stumble on the narrow ones; its English (none
+  // where the catalogue has none), which the region and the voice take in its place while the
+  // page is in English; `voice`, the same in kana readings for a Japanese voice that may read no
+  // kanji; and whether it is progress (the ball's numbers).
+  function say(text, formed, voice, progress) {
     q7English.heard(text, formed);
     const english = q7English.on() && Boolean(formed);
     addToLog(english ? formed : text, english ? 'en' : '');
-    speakLater(english ? formed : text, english ? 'en' : 'ja');
+    note(text);
+    const spoken = english ? formed : (voice || text);
+    const lang = english ? 'en' : 'ja';
+    if (!progress) {
+      if (afterProgress) lastResult = text;
+      history.push({ text: spoken, lang });
+      if (history.length > 500) history.shift();
+    }
+    afterProgress = Boolean(progress);
+    speakLater(spoken, lang, Boolean(progress));
   }
 
   return { say, showRow, languageChanged: () => { if (on && synth) noteVoice(); } };

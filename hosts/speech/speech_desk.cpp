@@ -10,11 +10,12 @@
 
 namespace {
 
-// Words the voice says of the desk's own (in the voice's language, as the game's are).
-constexpr const char* HINTS_ON = "画面の案内を読みます";
-constexpr const char* HINTS_OFF = "画面の案内を読みません";
-constexpr const char* NOTHING_YET = "まだ何もありません";
-constexpr const char* LAST_RESULT = "前の結果";
+// Words the voice says of the desk's own, in Japanese as the game's texts are, and in kana: a
+// Japanese voice may read no kanji.
+constexpr const char* HINTS_ON = "がめんの あんないを よみます";
+constexpr const char* HINTS_OFF = "がめんの あんないを よみません";
+constexpr const char* NOTHING_YET = "まだ なにも ありません";
+constexpr const char* LAST_RESULT = "まえの けっか";
 
 struct ScreenLine {
     int row;

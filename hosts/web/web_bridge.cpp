@@ -71,8 +71,11 @@ EM_JS(void, web_program_ended_js, (int status), { Module.page.programEnded(statu
 EM_JS(void, web_replay_ended_js, (const char* error),
       { Module.page.replayEnded(UTF8ToString(error)); });
 
-EM_JS(void, web_say_js, (const char* text, const char* english),
-      { Module.page.say(UTF8ToString(text), UTF8ToString(english)); });
+EM_JS(void, web_say_js, (const char* text, const char* english, const char* voice, int progress),
+      {
+          Module.page.say(UTF8ToString(text), UTF8ToString(english), UTF8ToString(voice),
+                          progress !== 0);
+      });
 
 EM_JS(void, web_show_row_js, (int row, const char* text),
       { Module.page.showRow(row, UTF8ToString(text)); });
@@ -122,8 +125,8 @@ void web_recording_fails(const char* reason) {
     web_recording_fails_js(reason);
 }
 
-void web_say(const char* text, const char* english) {
-    web_say_js(text, english);
+void web_say(const char* text, const char* english, const char* voice, bool progress) {
+    web_say_js(text, english, voice, progress ? 1 : 0);
 }
 
 void web_show_row(int row, const char* text) {

@@ -57,7 +57,7 @@ void web_recording_fails(const char* reason);
 
 // The game said this (UTF-8, half-width katakana made full-width for a speech engine): for the
 // page's live region, and its voice when the player has turned it on.
-void web_say(const char* text, const char* english);
+void web_say(const char* text, const char* english, const char* voice, bool progress);
 // Row 1..25 of the screen reads `text` (UTF-8) now, in the page's text copy of the screen.
 void web_show_row(int row, const char* text);
 

@@ -20,45 +20,45 @@ shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
 run_q7 --speak --transcript "$work/said.txt" --record "$work/game.q7rec"
 
-heard_whole "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said whole"
+heard_whole "ゾルヴェイン なんばんに かけますか" 30 || fail "the first prompt was not said whole"
 # A burst of keys: each echo is said, in order, none dropped.
 press 1 2 BSpace 5
 press Enter
-heard_whole "いくら賭けますか 持ち金は 1000円です" 20 || fail "the stake prompt was not said whole"
+heard_whole "いくら かけますか もちきんは 1000えんです" 20 || fail "the stake prompt was not said whole"
 press C-r
-heard_whole "いくら賭けますか 持ち金は 1000円です" 20 2 || fail "Ctrl-R did not say the prompt again"
+heard_whole "いくら かけますか もちきんは 1000えんです" 20 2 || fail "Ctrl-R did not say the prompt again"
 press C-t
-heard_whole "いくら賭けますか 持ち金は 1000円です (リターンのみで１００円 ・ ピリオドで持ち金全額)" 20 ||
+heard_whole "いくら かけますか もちきんは 1000えんです (リターンのみで １００えん ・ ピリオドで もちきん ぜんがく)" 20 ||
     fail "Ctrl-T did not say the state"
 press End
 heard_whole "パニック" 20 || fail "HELP's page was not said"
 press End
 heard_whole "オーケー" 20 || fail "the way back from HELP's page was not said"
 press Enter
-heard_whole "持ち金 1000円 15に 100円賭けてスタート" 20 || fail "the start line was not said whole"
+heard_whole "もちきん 1000えん 15に 100えん かけて スタート" 20 || fail "the start line was not said whole"
 press Escape
-heard_whole "ここで終了はできません。やるっきゃない！" 20 || fail "the refusal was not said whole"
+heard_whole "ここで しゅうりょうは できません。やるっきゃない！" 20 || fail "the refusal was not said whole"
 press Space
 sleep 1
 press Space
-heard_whole "結果は *" 60 || fail "the result was not said whole"
+heard_whole "けっかは *" 60 || fail "the result was not said whole"
 press Escape
-heard_whole "終了してもよろしいですか YES＝リターン NO＝スペース ？" 20 || fail "the quit question was not said"
+heard_whole "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？" 20 || fail "the quit question was not said"
 press Space
 press x
-heard_whole "なん番に賭けますか" 20 || fail "the retry's prompt was not said"
+heard_whole "なんばんに かけますか" 20 || fail "the retry's prompt was not said"
 press Escape
 # The player answers at once this time: RETURN cuts the question, and the end is said.
-heard_begun "終了してもよろしいですか YES＝リターン NO＝スペース ？" 20 2 || fail "the second quit question was not begun"
+heard_begun "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？" 20 2 || fail "the second quit question was not begun"
 press Enter
 expect_ended 1 "spoken session"
-heard_whole "ゲームを終了しました" 20 || fail "the end of the game was not said"
+heard_whole "ゲームを しゅうりょうしました" 20 || fail "the end of the game was not said"
 
-said_in_order "ゾルヴェイン なん番に賭けますか" 1 2 5 "いくら賭けますか 持ち金は 1000円です" \
-    "いくら賭けますか 持ち金は 1000円です" "いくら賭けますか 持ち金は 1000円です (*" "パニック" \
-    "オーケー" 100 "持ち金 1000円 15に 100円賭けてスタート" "ここで終了はできません。やるっきゃない！" \
-    "結果は *" "終了してもよろしいですか YES＝リターン NO＝スペース ？" "なん番に賭けますか" \
-    "終了してもよろしいですか YES＝リターン NO＝スペース ？" "ゲームを終了しました"
+said_in_order "ゾルヴェイン なんばんに かけますか" 1 2 5 "いくら かけますか もちきんは 1000えんです" \
+    "いくら かけますか もちきんは 1000えんです" "いくら かけますか もちきんは 1000えんです (*" "パニック" \
+    "オーケー" 100 "もちきん 1000えん 15に 100えん かけて スタート" "ここで しゅうりょうは できません。やるっきゃない！" \
+    "けっかは *" "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？" "なんばんに かけますか" \
+    "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？" "ゲームを しゅうりょうしました"
 python3 - "$work/ssip.log" "$work/keys" <<'PY' || fail "the voice's log breaks a rule (above)"
 import re, sys
 said, begun, ended, cut = [], {}, {}, {}
@@ -73,8 +73,8 @@ for line in open(sys.argv[1], encoding="utf-8"):
         {"BEGIN": begun, "END": ended, "CANCELLED": cut}[word][int(msg)] = float(at)
 keys = [float(l) for l in open(sys.argv[2])]
 bad = []
-result = next(i for i, (_, t) in enumerate(said) if t.startswith("結果は"))
-start = next(i for i, (_, t) in enumerate(said) if t.endswith("賭けてスタート"))
+result = next(i for i, (_, t) in enumerate(said) if t.startswith("けっかは"))
+start = next(i for i, (_, t) in enumerate(said) if t.endswith("かけて スタート"))
 numbers = [i for i in range(start + 1, result) if re.fullmatch(r"\d+", said[i][1])]
 if not numbers:
     bad.append("no number of the slowing ball was sent")
@@ -89,11 +89,11 @@ for i, (msg, text) in enumerate(said):
         bad.append("never ended: " + text)
 # Nothing of the ball after its result, up to the next round's prompt.
 for msg, text in said[result + 1:]:
-    if text == "なん番に賭けますか":
+    if text == "なんばんに かけますか":
         break
     if re.fullmatch(r"\d+", text):
         bad.append("a number after the result: " + text)
-if said[-1][1] != "ゲームを終了しました":
+if said[-1][1] != "ゲームを しゅうりょうしました":
     bad.append("the last thing said is not the end: " + said[-1][1])
 print("\n".join(bad))
 sys.exit(1 if bad else 0)
@@ -107,6 +107,6 @@ for text in "ｿﾞﾙｳﾞｪｲﾝ なん番に賭けますか" "いくら賭
 done
 grep -qiE 'key (0x1[0246]|\^)' "$work/game.q7rec" && fail "a speech key reached the recording"
 "$build/q7-sim" --speech --script "$work/game.q7rec" | sed -n 's/^[0-9]* say //p' >"$work/replayed"
-grep -v '^ゲームを終了しました$' "$work/said.txt" | cut -d' ' -f3- | grep -vF -e '(リターンのみで' >"$work/game_said"
+grep -v '^ゲームを しゅうりょうしました$' "$work/said.txt" | cut -d' ' -f3- | grep -vF -e '(リターンのみで' >"$work/game_said"
 diff "$work/replayed" "$work/game_said" >/dev/null || fail "the replay says otherwise: $(diff "$work/replayed" "$work/game_said")"
 echo "PASS"

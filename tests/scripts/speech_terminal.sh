@@ -13,24 +13,24 @@ start_standin 20
 shell 80 25
 tm send-keys -t t "export SPEECHD_ADDRESS=unix_socket:$work/ssip.sock" Enter
 run_q7 --speak
-said "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said"
+said "ゾルヴェイン なんばんに かけますか" 30 || fail "the first prompt was not said"
 grep -qx "SET SELF LANGUAGE ja" "$work/ssip.log" || fail "the language was not set to Japanese"
 bet_and_spin 1
 wait_for "終了＝エスケープ" 30 || fail "no retry prompt"
 tm send-keys -t t Escape
 wait_for "終了してもよろしいですか" 5 || fail "ESC did not ask to quit"
-said "終了してもよろしいですか YES＝リターン NO＝スペース ？" 10 || fail "the quit question was not said"
+said "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？" 10 || fail "the quit question was not said"
 tm send-keys -t t Enter
 expect_ended 1 "spoken round"
-said_in_order "ゾルヴェイン なん番に賭けますか" "5" "いくら賭けますか 持ち金は 1000円です" "100" \
-    "持ち金 1000円 5に 100円賭けてスタート" "結果は *" "終了してもよろしいですか YES＝リターン NO＝スペース ？"
+said_in_order "ゾルヴェイン なんばんに かけますか" "5" "いくら かけますか もちきんは 1000えんです" "100" \
+    "もちきん 1000えん 5に 100えん かけて スタート" "けっかは *" "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？"
 # The slowing ball's numbers stand between the start and the result, and the retry prompt's
 # reading ends the result, as the engine reads it (full-width katakana).
 python3 - "$work/ssip.log" <<'PY' || fail "no numbers of the slowing ball, or no retry reading"
 import re, sys
 said = [l[6:].rstrip("\n") for l in open(sys.argv[1], encoding="utf-8") if l.startswith("SPEAK ")]
-start = next(i for i, s in enumerate(said) if s.endswith("賭けてスタート"))
-result = next(i for i, s in enumerate(said) if s.startswith("結果は"))
+start = next(i for i, s in enumerate(said) if s.endswith("かけて スタート"))
+result = next(i for i, s in enumerate(said) if s.startswith("けっかは"))
 numbers = said[start + 1:result]
 assert numbers and all(re.fullmatch(r"\d{1,2}", n) for n in numbers), numbers
 assert said[result].endswith("サイチョーセン=リターン"), said[result]

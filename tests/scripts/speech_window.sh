@@ -13,17 +13,17 @@ start_standin 20
 game_pid=$!
 find_window
 
-said "ゾルヴェイン なん番に賭けますか" 30 || fail "the first prompt was not said"
+said "ゾルヴェイン なんばんに かけますか" 30 || fail "the first prompt was not said"
 key End
 said "パニック" 10 || fail "the panic page's reading was not said"
 key End
 said "オーケー" 10 || fail "the way back was not said"
 key Escape
-said "終了してもよろしいですか YES＝リターン NO＝スペース ？" 10 || fail "the quit question was not said"
+said "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？" 10 || fail "the quit question was not said"
 key Return
 ended || fail "q7 did not end"
 [ "$status" = 1 ] || fail "exit status $status, want 1"
-said_in_order "ゾルヴェイン なん番に賭けますか" "パニック" "オーケー" \
-    "終了してもよろしいですか YES＝リターン NO＝スペース ？"
+said_in_order "ゾルヴェイン なんばんに かけますか" "パニック" "オーケー" \
+    "しゅうりょう しても よろしいですか YES＝リターン NO＝スペース ？"
 grep -q "no speech service" "$work/err" && fail "said there was no speech service"
 echo "PASS"

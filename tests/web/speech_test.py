@@ -245,9 +245,13 @@ def check_speak_switch(browser, base):
                      ".some(e => e.textContent.includes(%s))" % json.dumps(RETRY_SAID), 10)
     log = logged(browser)[first:]
     before = len(said(browser))
+    held = said(browser)[before - 1]
     release(browser, before + 1)
     voiced = said(browser)[before - 1:]
-    if not log or voiced[0] != log[0] or voiced[-1] != log[-1] or not is_in_order(voiced, log):
+    # The voice is given the readings: what it says after the one it held ends with the result,
+    # with no number of the ball after it.
+    if (not log or voiced[0] != held or not voiced[-1].startswith("けっかは") or
+            not voiced[-1].endswith(RETRY_SAID)):
         fail("a held voice let go said %r of the round's %r" % (voiced, log))
 
     # Remembered: after a reload Speak is on. The browser lets a page speak only once the
@@ -296,16 +300,23 @@ def is_in_order(part, whole):
 
 
 def check_backlog_cut(browser, base):
-    """A backlog the voice is too slow for loses its oldest: more than 8 waiting utterances or
-    1,024 bytes, the newest always kept whole."""
-    long = "ア" * 140  # 420 bytes
-    huge = "イ" * 700  # 2,100 bytes
+    """What waits for a slower voice is kept current by kind, as the desktop's speech keeps it:
+    every message whole and in order, only the newest of the ball's numbers and none after a
+    message; a message or a key cuts a number being said, a key cuts a message; the voice is
+    given the kana readings, the live region and the transcript the text as shown."""
+    long = "ア" * 30
     short = ["%d" % n for n in range(1, 13)]
+    m = lambda t: [t, "", t, False]
+    p = lambda t: [t, "", t, True]
     cases = [  # said while the voice is held on the first, what it says after
-        ("twelve short ones", short, short[:1] + short[4:]),
-        ("three long ones", ["x", long + "1", long + "2", long + "3"], ["x", long + "2", long + "3"]),
-        ("one longer than the whole backlog", ["x", "y", huge], ["x", huge]),
-        ("a few, all kept", ["x", "y", "z"], ["x", "y", "z"]),
+        ("a burst of messages, every one", [m("x")] + [m(t) for t in short], ["x"] + short),
+        ("numbers: only the newest", [m("x"), p("1"), p("2"), p("3")], ["x", "3"]),
+        ("a message takes the waiting number's place",
+         [m("x"), p("9"), p("10"), m("結果")], ["x", "結果"]),
+        ("a number behind a long message would come late", [m("x"), m(long), p("5")], ["x", long]),
+        ("a message ends a number being said", [p("7"), m("結果")], ["7", "結果"]),
+        ("the voice is given the readings", [["結果は 5 です。", "", "けっかは 5 です。", False]],
+         ["けっかは 5 です。"]),
     ]
     # The usage text ends the game at once: nothing of the game's own comes in between.
     if not open_page(browser, base, "?usage") or not browser.wait_for("window.q7.status !== null", 20):
@@ -315,12 +326,75 @@ def check_backlog_cut(browser, base):
         return
     for what, sent, wanted in cases:
         before = len(said(browser))
-        browser.evaluate("window.voice.hold = true; %s.forEach(t => q7Speech.say(t))" % json.dumps(sent))
+        cancels = browser.evaluate("window.voice.cancels")
+        browser.evaluate("window.voice.hold = true; %s.forEach(a => q7Speech.say(...a))" % json.dumps(sent))
         release(browser, before + len(wanted))
         voiced = said(browser)[before:]
         if voiced != wanted:
             fail("%s: the voice said %r, not %r" % (what, [brief(v) for v in voiced],
                                                     [brief(w) for w in wanted]))
+        if what.startswith("a message ends") and browser.evaluate("window.voice.cancels") <= cancels:
+            fail("a message after a number did not cut the number")
+    if not any(e == "結果は 5 です。" for e in logged(browser)):
+        fail("the live region has not the text as shown: %r" % logged(browser)[-3:])
+    # A key pressed in the game's field cuts what is being said.
+    cancels = browser.evaluate("window.voice.cancels")
+    browser.evaluate("window.voice.hold = true; q7Speech.say('ナガイ', '', 'ナガイ', false)")
+    browser.type_text("5")
+    if not browser.wait_for("window.voice.cancels > %d" % cancels, 5):
+        fail("a key did not cut what was being said")
+    browser.evaluate("window.voice.hold = false; window.voice.held = []")
+    # The whole session, each line at its time, and a button to save it.
+    lines = browser.evaluate("[...document.getElementById('transcript').children].map(e => e.textContent)")
+    if not lines or not all(re.match(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ", l) for l in lines):
+        fail("the transcript is not every utterance at its time: %r" % lines[:3])
+    if not any(l.endswith(" 結果は 5 です。") for l in lines):
+        fail("the transcript lacks what was said: %r" % lines[-3:])
+    if browser.evaluate("document.getElementById('save-transcript').disabled"):
+        fail("Save transcript is not offered")
+
+
+def check_no_voice(browser, base):
+    """A browser with no voice at all says so when Speak is turned on, and on Linux that
+    Chromium speaks only when started with --enable-speech-dispatcher."""
+    if not open_page(browser, base, "?usage") or not browser.wait_for("window.q7.status !== null", 20):
+        fail("no voice: the game of ?usage did not end")
+        return
+    browser.evaluate("speechSynthesis.getVoices = () => []")
+    if browser.evaluate("document.getElementById('speak').checked"):
+        toggle_speak(browser, False, "Speak off before the no-voice case")
+    if not toggle_speak(browser, True, "Speak with no voice"):
+        return
+    if not browser.wait_for("document.getElementById('speak-note').textContent.includes('no voice at all')", 5):
+        fail("with no voice, the page says %r" % browser.evaluate("document.getElementById('speak-note').textContent"))
+    note = browser.evaluate("document.getElementById('speak-note').textContent")
+    if "Linux" in browser.evaluate("navigator.userAgent") and "--enable-speech-dispatcher" not in note:
+        fail("the no-voice note does not name Chromium's switch: %r" % note)
+    toggle_speak(browser, False, "Speak off after the no-voice case")
+
+
+def check_high_contrast(browser, base):
+    """High contrast, off by default, lightens the blue and the red of the screen at once, and
+    the screen is the PC's own again when it is off."""
+    # The first prompt's screen has blue and red in it.
+    if not open_page(browser, base):
+        return
+    browser.evaluate("localStorage.removeItem('q7.contrast')")
+    if not open_page(browser, base) or not wait_for_text(browser, "なん番に賭けますか", "the title"):
+        return
+    if browser.evaluate("document.getElementById('contrast').checked"):
+        fail("high contrast is on by default")
+    plain = browser.evaluate("window.q7.canvasDots()")
+    cdp_click(browser, "#contrast")
+    if not browser.wait_for("document.getElementById('contrast').checked", 5):
+        fail("a click did not turn high contrast on")
+        return
+    if browser.evaluate("window.q7.canvasDots()") == plain:
+        fail("high contrast changed nothing on the screen")
+    cdp_click(browser, "#contrast")
+    browser.wait_for("!document.getElementById('contrast').checked", 5)
+    if browser.evaluate("window.q7.canvasDots()") != plain:
+        fail("high contrast turned off leaves the screen changed")
 
 
 def check_stored_setting(browser, base):
@@ -375,7 +449,7 @@ def main():
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=VOICE_STAND_IN)
         for check in (check_what_a_reader_finds, check_speak_switch, check_backlog_cut,
-                      check_stored_setting):
+                      check_no_voice, check_high_contrast, check_stored_setting):
             check(browser, base)
         for line in browser.console:
             if line.startswith("exception"):
