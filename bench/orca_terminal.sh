@@ -84,7 +84,7 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 LANG=C.UTF-8 SPEECHD_ADDRESS=unix_socket:$work/game.sock xfce4-terminal --disable-server \
-    --geometry=80x25 --title=Q7-ORCA -x "$q7" --speak >"$work/term.out" 2>&1 &
+    --geometry=80x25 --title=Q7-ORCA -x "$q7" --speak --transcript "$work/said.txt" >"$work/term.out" 2>&1 &
 pids+=($!)
 window=$(timeout 20 xdotool search --sync --name '^Q7-ORCA$' 2>/dev/null | head -1)
 [ -n "$window" ] || die "no terminal window"
@@ -107,24 +107,30 @@ key Return
 wait_said "いくら"
 sleep 2
 key Return
-wait_said "持ち金 1000円"
+wait_said "もちきん 1000えん"
 sleep 2
 key space
 sleep 1.5
 key space
-wait_said "結果は"
+wait_said "けっかは"
 sleep 6
 key Escape
-wait_said "終了してもよろしいですか"
+wait_said "しゅうりょう しても よろしいですか"
 sleep 4
 key Return
 sleep 3
 
-python3 - "$work/game.log" "$work/orca.log" <<'PY'
+# The game's utterances as the screen shows them (the voice is given their kana readings):
+# q7's transcript, written as the game ends.
+for _ in $(seq 50); do
+    [ -s "$work/said.txt" ] && break
+    sleep 0.1
+done
+python3 - "$work/said.txt" "$work/orca.log" <<'PY'
 import re, sys, unicodedata
 def norm(s):
     return re.sub(r"\s+", "", unicodedata.normalize("NFKC", s))
-game = [l[6:].rstrip("\n") for l in open(sys.argv[1], encoding="utf-8") if l.startswith("SPEAK ")]
+game = [l.rstrip("\n").split(" ", 2)[2] for l in open(sys.argv[1], encoding="utf-8") if l.count(" ") >= 2]
 # An entry of the debug log may run over several lines: up to the quote before its voice.
 log = open(sys.argv[2], encoding="utf-8", errors="replace").read()
 spoken = re.findall(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'established'", log, re.S)

@@ -4,10 +4,10 @@ the speech service beginning to say it.
 
     python3 bench/speech_lag.py [BUILD_DIR] [ROUNDS] [MS_PER_CHAR] [MS_PER_MESSAGE]
 
-Plays ROUNDS (5) one-player rounds of q7 --speak --transcript in a tmux of its own, as a quick
-player does: a burst of digits for the bet (1, 2, BS, 5) and RETURN, RETURN for the stake, the
-ball started and stopped after a second, RETURN at the retry prompt as soon as it stands, and
-ESC and RETURN at the end. The speech service is the tests' stand-in (tests/scripts/
+Plays ROUNDS (5) one-player rounds of q7 --speak --transcript in a tmux of its own, as a player
+who plays by ear does: each prompt heard to its end, then a burst of digits for the bet (1, 2,
+BS, 5) and RETURN, RETURN for the stake, the ball started and stopped after a second, the
+result heard and RETURN for the next round, and ESC and RETURN at the end. The speech service is the tests' stand-in (tests/scripts/
 ssip_standin.py) speaking in real time at espeak-ng's Japanese pace (153 ms a character and
 50 ms a message by default, as espeak-ng -v ja measures on the game's kana readings) and
 cutting by priority as speech-dispatcher does.
@@ -62,6 +62,27 @@ def wait_for(text, seconds=60):
     raise SystemExit("the game did not show %s; the pane:\n%s" % (text, pane()))
 
 
+def wait_quiet(seconds=60):
+    """Until the voice has said all it was sent and nothing new has come for 0.3 s."""
+    end = time.monotonic() + seconds
+    last, since = None, time.monotonic()
+    while time.monotonic() < end:
+        try:
+            text = open(log, encoding="utf-8").read()
+        except FileNotFoundError:
+            text = ""
+        begun = text.count("\nBEGIN ")
+        done = text.count("\nEND ") + text.count("\nCANCELLED ")
+        sent = text.count("\nMSG ")
+        state = (sent, begun, done)
+        if state != last:
+            last, since = state, time.monotonic()
+        elif sent == begun == done and time.monotonic() - since > 0.3:
+            return
+        time.sleep(0.05)
+    raise SystemExit("the voice never fell quiet")
+
+
 def press(*keys):
     keys_log.append(time.time())
     tm("send-keys", "-t", "t", *keys)
@@ -77,25 +98,25 @@ try:
        "env SPEECHD_ADDRESS=unix_socket:%s %s --speak --transcript %s; sleep 600" % (sock, q7, transcript))
     for r in range(rounds):
         wait_for("なん番に賭けますか")
-        time.sleep(0.4)
+        wait_quiet()
         press("1", "2", "BSpace", "5")
         time.sleep(0.3)
         press("Enter")
         wait_for("いくら賭けますか")
-        time.sleep(0.4)
+        wait_quiet()
         press("Enter")
         wait_for("スペースキーで")
-        time.sleep(0.5)
+        wait_quiet()
         press("Space")
         time.sleep(1.0)
         press("Space")
         wait_for("終了＝エスケープ")
-        time.sleep(0.6)
+        wait_quiet()
         if r + 1 < rounds:
             press("Enter")
     press("Escape")
     wait_for("終了してもよろしいですか")
-    time.sleep(0.4)
+    wait_quiet()
     press("Enter")
     for _ in range(200):
         if os.path.exists(transcript):
@@ -110,7 +131,7 @@ digits = re.compile(r"\d+")
 wrote = []
 for line in open(transcript, encoding="utf-8"):
     day, clock, text = line.rstrip("\n").split(" ", 2)
-    if digits.fullmatch(text) or text == "ゲームを終了しました":
+    if digits.fullmatch(text) or text == "ゲームを しゅうりょうしました":
         continue
     t = time.mktime(time.strptime(day + " " + clock.split(".")[0], "%Y-%m-%d %H:%M:%S"))
     wrote.append((t + int(clock.split(".")[1]) / 1000.0, text))
@@ -124,7 +145,7 @@ for line in open(log, encoding="utf-8"):
     elif word in ("BEGIN", "END", "CANCELLED"):
         msg, at = rest.split()
         {"BEGIN": begun, "END": ended, "CANCELLED": cut}[word][int(msg)] = float(at)
-messages = [(m, t) for m, t in said if not digits.fullmatch(t) and t != "ゲームを終了しました"]
+messages = [(m, t) for m, t in said if not digits.fullmatch(t) and t != "ゲームを しゅうりょうしました"]
 if len(messages) != len(wrote):
     print("the game wrote %d prompts and results, the service was sent %d" % (len(wrote), len(messages)))
 lags, dropped, cut_alone, cut_by_key = [], 0, 0, 0
