@@ -35,12 +35,13 @@ stop() {
 trap stop EXIT
 
 # The X server and the page's server, each on a number of its own.
-display=$((90 + $$ % 100))
-while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+# Q7_XDISPLAY and Q7_PORT name them on a machine shared by several people.
+display=${Q7_XDISPLAY:-$((90 + $$ % 100))}
+while [ -z "${Q7_XDISPLAY:-}" ] && [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
 pids+=($!)
 export DISPLAY=:$display
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=${Q7_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
 (cd "$page" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 pids+=($!)
 

@@ -38,7 +38,17 @@ die() {
 
 export HOME=$work/home
 mkdir -p "$HOME" "$work/log"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Q7_XDISPLAY names the display on a machine shared by several people.
+if [ -n "${Q7_XDISPLAY:-}" ]; then
+    Xvfb ":$Q7_XDISPLAY" -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$Q7_XDISPLAY" ] && break
+        sleep 0.1
+    done
+    [ -e "/tmp/.X11-unix/X$Q7_XDISPLAY" ] && echo "$Q7_XDISPLAY" >"$work/display"
+else
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+fi
 pids+=($!)
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
