@@ -209,8 +209,6 @@ int main(int argc, char** argv) {
     for (const std::string& argument : options.game_arguments)
         arguments.push_back(utf8_to_sjis(argument));
 
-    // Speech: the service is asked before the terminal is taken, so that a missing one is said
-    // in a plain line; one that has not answered within a moment may still answer later.
     // The transcript's file is looked at now, so that one that cannot be written is said
     // before the game; it is written whole at the end.
     if (!options.transcript_path.empty()) {
@@ -221,6 +219,8 @@ int main(int argc, char** argv) {
             return STATUS_CANNOT_START;
         }
     }
+    // Speech: the service is asked before the terminal is taken, so that a missing one is said
+    // in a plain line; one that has not answered within a moment may still answer later.
     SpeechService speaker;
     bool voiced = false;
     if (options.speak) {
