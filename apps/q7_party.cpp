@@ -65,20 +65,25 @@ std::string PartyHosting::how_to_join() const {
     }
     std::string text;
     for (const std::string& at : shown)
-        text += "q7: the party is at http://" + at + ":" + port + "/  room code " + room_->code() +
-                "\n";
+        text += "q7: the party is at http://" + at + ":" + port + "/?party  room code " +
+                room_->code() + "\n";
     if (address == "127.0.0.1")
         text += "q7: only this machine can join (--party-address 0.0.0.0 opens it to the "
                 "network)\n";
     else
         text += "q7: open to the network on " + address +
                 ", unencrypted: anyone there who has the code can join\n";
-    text += "q7: others join with q7 --join " + shown.front() + ":" + port + " or in a browser\n";
+    if (server_->has_page())
+        text +=
+            "q7: others join in a browser, or with q7 --join " + shown.front() + ":" + port + "\n";
+    else
+        text += "q7: others join with q7 --join " + shown.front() + ":" + port +
+                "; no page is built for browsers (scripts/play --party builds it)\n";
     // A code for a phone's camera, where a phone could reach the address and the terminal has
     // room for it below these lines.
     winsize size{};
     if (!shown.front().starts_with("127.") && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-        const PartyQr qr = party_qr("http://" + shown.front() + ":" + port + "/");
+        const PartyQr qr = party_qr("http://" + shown.front() + ":" + port + "/?party");
         const std::vector<std::string> lines = party_qr_lines(qr);
         const int needed_rows = static_cast<int>(lines.size()) + 6;
         if (!lines.empty() && size.ws_row >= needed_rows && size.ws_col >= qr.width + 2)
@@ -108,7 +113,8 @@ std::string find_page_folder() {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
     if (code) return "";
     const std::filesystem::path folder = program.parent_path();
-    for (const char* beside : {"../share/q7/web", "../build-web"}) {
+    // Installed; the test suite's web build in the build folder; scripts/web's in the tree.
+    for (const char* beside : {"../share/q7/web", "web/page", "../build-web"}) {
         const std::filesystem::path page = (folder / beside).lexically_normal();
         if (std::filesystem::is_regular_file(page / "index.html", code)) return page.string();
     }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/q7_web_follow.h"
 #include "apps/q7_web_replay.h"
 #include "game/start.h"
 #include "goals/proof_check.h"
@@ -28,6 +29,7 @@
 #include "hosts/sound/synth.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_host.h"
+#include "hosts/web/web_party.h"
 #include "hosts/web/web_speech.h"
 #include "platform/pc.h"
 #include "platform/sjis.h"
@@ -138,6 +140,14 @@ int main(int argc, char** argv) {
         std::string error = play_web_replay(web, page_arguments[1], speed > 0 ? speed : 1);
         speech_cut();
         web_replay_ended(error.c_str());
+        return 0;
+    }
+
+    // --follow: the game of a party this page has joined (web/q7-party.js).
+    if (page_arguments.size() == 1 && page_arguments[0] == "--follow") {
+        const std::string error = play_web_follow(web);
+        speech_cut();
+        web_follow_ended(error.c_str());
         return 0;
     }
 

@@ -83,6 +83,11 @@
     window.q7.status = status;
   }
 
+  function followEnded(error) {
+    q7Keys.end();
+    window.q7.status = q7Party.ended(error);
+  }
+
   function replayEnded(error) {
     q7Keys.end();
     window.q7.status = q7Replay.ended(error);
@@ -103,6 +108,8 @@
     recordingFails: q7Files.recordingFails,
     programEnded,
     replayEnded,
+    followEnded,
+    partySend: q7Party.send,
     say: q7Speech.say,
     showRow: q7Speech.showRow,
   };
@@ -159,10 +166,18 @@
 
   q7Files.list();
   q7Layout.watch();
-  createQ7({ page, onAbort: (what) => cannotStart(String(what)) }).then((module) => {
-    game = module;
-    q7Files.useGame(module);
-    q7English.useGame(module);
-    module.callMain(q7Replay.playing() ? q7Replay.argumentsFor(module) : window.q7.arguments);
-  }, (error) => cannotStart(String(error && error.message || error)));
+  // A party's page first joins it (q7-party.js), then follows its game.
+  const joining = q7Party.wanted() ? q7Party.ask() : Promise.resolve();
+  Promise.all([createQ7({ page, onAbort: (what) => cannotStart(String(what)) }), joining])
+    .then(([module]) => {
+      game = module;
+      q7Files.useGame(module);
+      q7English.useGame(module);
+      if (q7Party.wanted()) {
+        q7Party.useGame(module, () => { if (wake) wake(); });
+        module.callMain(['--follow']);
+        return;
+      }
+      module.callMain(q7Replay.playing() ? q7Replay.argumentsFor(module) : window.q7.arguments);
+    }, (error) => cannotStart(String(error && error.message || error)));
 })();

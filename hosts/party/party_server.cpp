@@ -230,6 +230,10 @@ bool PartyServer::start(const PartyServerOptions& options, std::string& error) {
 
 PartyServer::PartyServer(PartyRoom& room) : room_(room) {}
 
+bool PartyServer::has_page() const {
+    return pages_ && pages_->names.count("index.html");
+}
+
 PartyServer::~PartyServer() {
     stop();
 }

@@ -33,6 +33,8 @@ class PartyServer {
     // Closes every connection and ends every thread. Safe to call twice.
     void stop();
     int port() const { return port_; }
+    // Whether the built page was found, for browsers to join with.
+    bool has_page() const;
     const std::string& address() const { return options_.address; }
 
     // The server's own, for its callbacks.

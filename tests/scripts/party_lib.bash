@@ -17,7 +17,7 @@ host_party() {
     run_q7 --party "$@"
     wait_for "press Enter to begin" 10 || fail "the party did not start"
     capture
-    port=$(sed -n 's|.*the party is at http://[0-9.]*:\([0-9]*\)/.*|\1|p' "$work/screen")
+    port=$(sed -n 's|.*the party is at http://[0-9.]*:\([0-9]*\)/.*|\1|p' "$work/screen" | head -1)
     code=$(sed -n 's/.*room code \([0-9]*\).*/\1/p' "$work/screen")
     [ -n "$port" ] && [ -n "$code" ] || fail "no address or room code shown"
 }

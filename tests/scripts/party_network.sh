@@ -47,7 +47,7 @@ kill -TERM "$(cat "$work/pid")"
 wait_file "$work/rc" 10 || fail "SIGTERM did not end the party at its start"
 
 host_party --party-address 0.0.0.0 a b
-grep -q "the party is at http://10.39.0.1:$port/" "$work/screen" || fail "no address for the network"
+grep -q "the party is at http://10.39.0.1:$port/?party" "$work/screen" || fail "no address for the network"
 grep -q "unencrypted" "$work/screen" || fail "no word that the network can join, unencrypted"
 grep -q "█" "$work/screen" || fail "no QR code below the lines"
 [ "$(reach 10.39.0.1 "$port" | tr '\n' ' ')" = "ws page " ] ||
