@@ -81,9 +81,22 @@ bool WholeFile::open(const std::string& path, Links links) {
         error_ = std::strerror(errno);
         return false;
     }
-    // A file replaced keeps who may read and write it.
+    // A file replaced keeps who may read and write it. Where its permissions cannot be given to
+    // the new file, that file must not let more people read it than the old one did: it is then
+    // refused rather than written. (A file system that keeps no permissions refuses the change
+    // and grants no more than before either way.)
     struct stat old {};
-    if (lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd_, old.st_mode & 07777);
+    if (lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(fd_, old.st_mode & 07777) != 0) {
+        const int refused = errno;
+        struct stat made {};
+        if (fstat(fd_, &made) != 0 || (made.st_mode & 07777 & ~(old.st_mode & 07777)) != 0) {
+            error_ =
+                std::string("cannot keep the old file's permissions: ") + std::strerror(refused);
+            abandon();
+            return false;
+        }
+    }
     return true;
 }
 
