@@ -96,6 +96,7 @@ bool screen_has_text() {
 // What the voice says last, after what the game said: a listener knows the game is over.
 // Written in kana, as the voice is given every text: a Japanese voice may read no kanji.
 constexpr const char* SPEECH_FAREWELL = "ゲームを しゅうりょうしました";
+constexpr const char* SPEECH_FAREWELL_ENGLISH = "The game has ended";
 
 // A key the player presses stops what is being said; the host's speech keys go to the desk.
 struct SpeechKeys : KeyWatcher {
@@ -221,7 +222,13 @@ int main(int argc, char** argv) {
     }
     // Speech: the service is asked before the terminal is taken, so that a missing one is said
     // in a plain line; one that has not answered within a moment may still answer later.
+    // In the language asked for, the voice says the game's texts in that language too.
+    const TextForm* form = chosen_form(options);
     SpeechService speaker;
+    if (form) {
+        speaker.set_voice_form(form);
+        speaker.set_language(options.lang.empty() ? std::getenv("Q7_LANG") : options.lang);
+    }
     bool voiced = false;
     if (options.speak) {
         voiced = speaker.start(SPEECH_ANSWER_WAIT_MS) || speaker.failure().empty();
@@ -234,7 +241,6 @@ int main(int argc, char** argv) {
     if (speech_ready) live.watch_keys(&speech_keys);
 
     // Subtitles beside the screen, in the language asked for.
-    const TextForm* form = chosen_form(options);
     std::optional<Subtitles> subtitles;
     std::optional<SpeechSubscription> subtitled;
     if (form) {
@@ -377,7 +383,7 @@ int main(int argc, char** argv) {
                 say_no_speech(speaker.failure());
             else if (!speaker.answered())
                 say_no_speech("it never answered");
-            speaker.stop(SPEECH_FAREWELL);
+            speaker.stop(form ? SPEECH_FAREWELL_ENGLISH : SPEECH_FAREWELL);
         }
     }
     if (terminal.subtitles_had_no_room())

@@ -187,7 +187,7 @@ void leave_the_game_behind() {
 
 } // namespace
 
-void run_speech_process(int fd) {
+void run_speech_process(int fd, const char* language) {
     link_fd = fd;
     leave_the_game_behind();
     std::thread(read_commands).detach();
@@ -204,7 +204,7 @@ void run_speech_process(int fd) {
     spd_set_notification_on(connection, SPD_BEGIN);
     spd_set_notification_on(connection, SPD_END);
     spd_set_notification_on(connection, SPD_CANCEL);
-    spd_set_language(connection, "ja");
+    spd_set_language(connection, language);
     {
         std::lock_guard<std::mutex> lock(speaker.mutex);
         speaker.connected = true;

@@ -18,5 +18,6 @@
 // How long what still waits at the end may take to say before the farewell comes anyway.
 constexpr int SPEECH_END_DRAIN_MS = 4000;
 
-// Runs the speech process on the socket `fd`; never returns.
-[[noreturn]] void run_speech_process(int fd);
+// Runs the speech process on the socket `fd`, asking the service for a voice of `language`
+// ("ja", "en"); never returns.
+[[noreturn]] void run_speech_process(int fd, const char* language);

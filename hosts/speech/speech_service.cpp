@@ -37,7 +37,7 @@ bool SpeechService::start(int wait_ms) {
     pid_ = fork();
     if (pid_ == 0) {
         close(ends[0]);
-        run_speech_process(ends[1]);
+        run_speech_process(ends[1], language_.c_str());
     }
     close(ends[1]);
     if (pid_ < 0) {

@@ -50,6 +50,9 @@ class SpeechService : public SpeechListener {
     // The form of the game's texts the voice is given: the kana readings by default, so that a
     // Japanese voice that reads no kanji says every word; nullptr for the texts as they are.
     void set_voice_form(const TextForm* form) { form_ = form; }
+    // The language the voice is asked for ("ja"; "en" with the English form, q7 --speak
+    // --lang en): set before `start`.
+    void set_language(std::string language) { language_ = std::move(language); }
     // `text` (UTF-8, as shown) as the voice is given it.
     std::string voice_text(std::string_view text) const;
 
@@ -59,6 +62,7 @@ class SpeechService : public SpeechListener {
     void read_answers(int wait_ms) const;
 
     const TextForm* form_;
+    std::string language_ = "ja";
     int fd_ = -1;
     pid_t pid_ = -1;
     mutable bool ready_ = false;
