@@ -21,9 +21,12 @@
 // game's texts (a reading, then a prompt), so an utterance is read as a row of catalogue
 // texts, each allowed a blank before it, the fewest texts that cover it all; each directive
 // takes a number (ASCII digits) or, for %s, any text (a name, a number in full-width digits).
-// The form is each text's msgstr with what its directives took, the texts joined by blanks.
-// An utterance that is all one number (the ball's cells, an echoed stake) or one character
-// (a key echoed as it is typed) is its own form in every language.
+// The form is each text's msgstr with what its directives took (a number in full-width digits
+// written in ASCII ones, thousands marked for %'.0f), the texts joined by blanks. A name with a
+// blank in it costs more than a text, so a name never swallows the reading before it. The
+// players' default and random names are entries of their own, kept or glossed. An utterance
+// that is all one number (the ball's cells, an echoed stake) or one character (a key echoed as
+// it is typed), and a word of one character among texts, is its own form in every language.
 #pragma once
 
 #include <string>
