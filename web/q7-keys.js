@@ -62,9 +62,9 @@ const q7Keys = (() => {
     if (event.inputType !== 'insertCompositionText') keysField.value = '';
   });
 
-  // A click or a touch on the screen gives the keys back to the game; while the ball runs a tap
-  // is also the SPACE that stops it (the game looks at the keys between the ball's moves only
-  // then).
+  // A click or a touch on the screen gives the keys back to the game; at the start prompt and
+  // while the ball runs a tap is also the SPACE that starts or stops it (the game looks at the
+  // keys between the ball's moves only then).
   let ballPolledMs = -Infinity;
   const BALL_RUNNING_MS = 400;
 
@@ -75,10 +75,17 @@ const q7Keys = (() => {
     return performance.now() - ballPolledMs < BALL_RUNNING_MS;
   }
 
+  // The prompt where any key starts the ball: a tap starts it, as SPACE does. Read off the
+  // game's own screen, as it stands now.
+  function atStartPrompt() {
+    return ballPolledMs === -Infinity && !!window.q7 &&
+           window.q7.screenText().includes('スペースキーで');
+  }
+
   q7Layout.stage.addEventListener('pointerdown', (event) => {
     q7Sound.start();
     event.preventDefault();
-    if (event.pointerType !== 'mouse' && ballRunning()) pushText(' ');
+    if (event.pointerType !== 'mouse' && (ballRunning() || atStartPrompt())) pushText(' ');
     keysField.focus({ preventScroll: true });
   });
   window.addEventListener('load', () => keysField.focus());

@@ -72,6 +72,25 @@ const q7Layout = (() => {
     canvas.style.width = (canvas.width * scale / ratio) + 'px';
     canvas.style.height = (canvas.height * scale / ratio) + 'px';
     placed = { scale, ratio };
+    suggestTurning(side, scale / ratio);
+  }
+
+  // A phone held upright gives the screen its width alone, small, with black above and below:
+  // where on its side the screen would be much larger, the room under it says so.
+  const turnHint = document.getElementById('turn-hint');
+  const TURN_GAIN = 1.3;
+  function suggestTurning(side, cssScale) {
+    const upright = q7Keypad.shown() && !side && window.innerHeight > window.innerWidth;
+    let wanted = false;
+    if (upright) {
+      // On its side the window is as high as it is wide now, less the keys beside the screen.
+      const keypadWide = 3 * 64 + 16;
+      const sideScale = Math.min((window.innerHeight - keypadWide) / canvas.width,
+                                 window.innerWidth / canvas.height);
+      const room = stage.clientHeight - canvas.height * cssScale;
+      wanted = sideScale > cssScale * TURN_GAIN && room > 4 * 16;
+    }
+    turnHint.hidden = !wanted;
   }
 
   // Many changes come at once (a resize, a notice, the keypad): one layout for all of them.
@@ -164,7 +183,14 @@ const q7Layout = (() => {
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
   }
   document.getElementById('full').addEventListener('click', fullScreen);
-  stage.addEventListener('dblclick', fullScreen);
+  // A mouse's double click too; two taps on a touch screen are two keys (SPACE while the ball
+  // runs), never full screen.
+  let lastPointer = 'mouse';
+  stage.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; }, true);
+  stage.addEventListener('dblclick', (event) => {
+    const touched = event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents;
+    if (lastPointer === 'mouse' && !touched) fullScreen();
+  });
 
   return { stage, layout, relayout, watch: watchLayout, showNotice, placed: () => placed };
 })();

@@ -152,6 +152,7 @@
   function cannotStart(why) {
     if (game || q7Keys.ended()) return;
     q7Keys.end();
+    q7Screen.loadingGone();
     console.error('The game could not start: ' + why);
     q7Layout.showNotice([location.protocol === 'file:'
       ? 'This browser loads no WebAssembly from a file (file://), so the game cannot start: ' +

@@ -89,7 +89,17 @@ const q7Screen = (() => {
     context2d.putImageData(image, 0, 0, left, top, columns, rows);
     drawnRects++;
     drawnDots += columns * rows;
-    if (firstFrameMs === null) firstFrameMs = performance.now();
+    if (firstFrameMs === null) {
+      firstFrameMs = performance.now();
+      loadingGone();
+    }
+  }
+
+  // The sign that stands on the black stage until the first frame, or the news that there will
+  // be none.
+  function loadingGone() {
+    const sign = document.getElementById('loading');
+    if (sign) sign.remove();
   }
 
   // The canvas's own dots (not the scaled picture on the screen), as base64 RGBA.
@@ -106,6 +116,7 @@ const q7Screen = (() => {
     canvas,
     showRect,
     canvasDots,
+    loadingGone,
     firstFrameMs: () => firstFrameMs,
     drawn: () => ({ rects: drawnRects, dots: drawnDots }),
   };

@@ -205,3 +205,69 @@ def tap_screen(browser):
                            ".getBoundingClientRect(); return [r.left + r.width / 2,"
                            " r.top + r.height / 2]; })()")
     tap(browser, box[0], box[1])
+
+
+# Every control a person touches or clicks where it shows, the screen among them (a tap on it
+# is a key), with the pairs whose boxes overlap: one inside the other in the page (a label and
+# its switch) aside, and the menu button over the screen's corner where the page puts it there
+# on purpose. And the keys whose label is wider than the key.
+CONTROLS = """(() => {
+  const shown = (e) => { if (e.closest('[hidden]')) return false;
+    for (let p = e; p; p = p.parentElement) { const s = getComputedStyle(p);
+      if (s.display === 'none' || s.visibility === 'hidden') return false; }
+    return e.getClientRects().length > 0; };
+  const name = (e) => e.id || (e.dataset.key !== undefined ? 'key ' + e.dataset.key
+                                 : e.tagName.toLowerCase() + ' ' + e.textContent.trim().slice(0, 24));
+  const items = [...document.querySelectorAll('#screen, #menu, #keypad button, #bar button,'
+    + ' #bar input, #bar select, #bar a, #bar label, #sound, #speak-note, #notice button')]
+    .filter(shown).map((e) => ({ e, r: e.getBoundingClientRect() }))
+    .filter(({ r }) => r.width > 0 && r.height > 0);
+  const overlay = document.body.classList.contains('overlay');
+  const pairs = [];
+  for (let i = 0; i < items.length; i++) for (let j = i + 1; j < items.length; j++) {
+    const a = items[i], b = items[j];
+    if (a.e.contains(b.e) || b.e.contains(a.e)) continue;
+    const ids = [a.e.id, b.e.id].sort().join(' ');
+    if (overlay && ids === 'menu screen') continue;
+    if (a.r.left < b.r.right - 0.5 && b.r.left < a.r.right - 0.5 &&
+        a.r.top < b.r.bottom - 0.5 && b.r.top < a.r.bottom - 0.5)
+      pairs.push(name(a.e) + ' / ' + name(b.e));
+  }
+  const cut = items.filter(({ e }) => e.matches('#keypad button') && e.scrollWidth > e.clientWidth)
+    .map(({ e }) => name(e) + ' (' + e.textContent + ')');
+  const speak = document.getElementById('speak').closest('label').getBoundingClientRect();
+  const sound = document.getElementById('sound').getBoundingClientRect();
+  const sameLine = speak.top < sound.bottom && sound.top < speak.bottom;
+  return { pairs, cut, count: items.length,
+           speakGap: sameLine && sound.width && speak.width ? sound.left - speak.right : null };
+})()"""
+
+# The sizes people hold: small and large phones either way, a tablet, a desktop.
+CONTROL_SIZES = [
+    (320, 568, 2, True), (390, 844, 3, True), (844, 390, 3, True), (820, 1180, 2, True),
+    (1920, 1080, 1, False),
+]
+
+
+def check_controls(browser, base, fail):
+    """No control stands over another, no key's label is cut, and the Speak switch keeps apart
+    from the line about the sound, at each size, with the function keys shown and not."""
+    browser.open(base)
+    browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30)
+    browser.evaluate("localStorage.removeItem('q7.keypad')")
+    for width, height, ratio, touch in CONTROL_SIZES:
+        emulate(browser, width, height, ratio, touch)
+        for fn in (False, True):
+            browser.evaluate("document.getElementById('keypad').classList.toggle('fn', %s)"
+                             % ("true" if fn else "false"))
+            got = browser.evaluate(CONTROLS)
+            what = "%dx%d%s" % (width, height, ", function keys" if fn else "")
+            if got["pairs"]:
+                fail("%s: controls overlap: %s" % (what, "; ".join(got["pairs"])))
+            if got["cut"]:
+                fail("%s: labels wider than their keys: %s" % (what, ", ".join(got["cut"])))
+            if got["speakGap"] is not None and got["speakGap"] < 8:
+                fail("%s: the Speak switch runs into the sound line (%.1f px apart)"
+                     % (what, got["speakGap"]))
+    browser.evaluate("document.getElementById('keypad').classList.remove('fn')")
+    reset(browser)

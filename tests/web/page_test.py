@@ -253,7 +253,7 @@ def check_full_screen(browser, base):
 
 def check_phone_round(browser, base):
     """On a phone held upright, with the keypad on the screen only: a bet, HELP and back, the
-    ball started from the keypad and stopped by a tap on the screen; the dots q7-sim's."""
+    ball started and stopped by taps on the screen; the dots q7-sim's."""
     prompt = sim_screens("prompt", "screen\n")[0]
     bet = sim_screens("bet", "type 7\nkey ENTER\nkey ENTER\nscreen\n")[0]
     panic = sim_screens("panic", "type 7\nkey ENTER\nkey ENTER\nkey HELP\nscreen\n")[0]
@@ -287,13 +287,74 @@ def check_phone_round(browser, base):
     wait_for_screen(browser, panic, "phone: HELP from the keypad")
     page_layout.tap_key(browser, "End")
     wait_for_screen(browser, bet, "phone: HELP again")
-    page_layout.tap_key(browser, " ")
+    # A tap on the screen at the start prompt starts the ball, as SPACE does; one more stops it.
+    page_layout.tap_screen(browser)
+    if not browser.wait_for("!window.q7.screenText().includes('・・')", 10):
+        fail("phone: a tap on the screen at the start prompt did not start the ball")
     time.sleep(0.8)
     page_layout.tap_screen(browser)
     if wait_for_text(browser, "再挑戦", "phone: a tap on the screen stops the ball", 40):
         if "結果は" not in screen_text(browser):
             fail("phone: the spin told no result:\n" + screen_text(browser))
     page_layout.reset(browser)
+
+
+def check_touch(browser, base):
+    """A double tap on the screen leaves full screen alone (a mouse's double click asks for it);
+    a phone held upright is told it shows a larger screen on its side, and only then."""
+    page_layout.emulate(browser, 390, 844, 3, touch=True)
+    if not open_page(browser, base):
+        return
+    wait_for_text(browser, "なん番に賭けますか", "double tap: the first bet prompt")
+    box = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                           ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                           " r.top + r.height / 2]; })()")
+    for tap in (lambda: [page_layout.tap_screen(browser) for _ in range(2)],
+                lambda: browser.call("Input.synthesizeTapGesture", session=True, x=box[0],
+                                     y=box[1], tapCount=2, gestureSourceType="touch")):
+        tap()
+        time.sleep(0.5)
+        if browser.evaluate("document.fullscreenElement !== null"):
+            fail("a double tap on the screen put the page in full screen")
+            browser.evaluate("document.exitFullscreen()")
+    hint = "(() => { const h = document.getElementById('turn-hint'); return !!h && !h.hidden; })()"
+    if not browser.evaluate(hint):
+        fail("a phone held upright is not told the screen is larger on its side")
+    for width, height, ratio, touch in ((844, 390, 3, True), (1920, 1080, 1, False)):
+        page_layout.emulate(browser, width, height, ratio, touch)
+        if browser.wait_for(hint, 1):
+            fail("%dx%d: told to turn the phone" % (width, height))
+    page_layout.emulate(browser, 1280, 900, 1, False)
+    box = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                           ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                           " r.top + r.height / 2]; })()")
+    for count in (1, 2):
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1],
+                         button="left", clickCount=count)
+    if not browser.wait_for("document.fullscreenElement !== null", 5):
+        fail("a mouse's double click on the screen did not ask for full screen")
+    browser.evaluate("document.fullscreenElement ? document.exitFullscreen() : null")
+    page_layout.reset(browser)
+
+
+def check_loading_sign(browser, page_dir):
+    """Until the game draws its first frame, the stage says it is loading; then the sign goes."""
+    gate = threading.Event()
+    server, base = cdp.serve(page_dir, held={"/q7.wasm": gate})
+    try:
+        browser.open(base)
+        if not browser.wait_for("document.getElementById('loading') &&"
+                                " document.getElementById('loading').getClientRects().length", 20):
+            fail("no sign of loading while the game is on its way")
+        gate.set()
+        if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 60):
+            fail("the game drew nothing once it came")
+        elif not browser.wait_for("!document.getElementById('loading')", 5):
+            fail("the sign of loading stays after the first frame")
+    finally:
+        gate.set()
+        server.shutdown()
 
 
 def check_arguments(browser, base):
@@ -626,10 +687,12 @@ def main():
     server, base = cdp.serve(PAGE_DIR)
     browser = cdp.Browser()
     checks = [
-        check_solo_round, check_browser_keys_kept, check_full_screen, check_resize_while_loading,
+        check_solo_round, check_browser_keys_kept, check_full_screen, check_touch,
+        check_resize_while_loading, check_loading_sign,
         check_arguments,
         check_desktop_rounds, check_phone_round, page_layout.check_layout,
-        page_layout.check_notice, page_layout.check_focus, check_proof_files, check_recording,
+        page_layout.check_notice, page_layout.check_focus, page_layout.check_controls,
+        check_proof_files, check_recording,
         check_replay, check_sound, check_file_url, check_offline,
     ]
     # Names given after the three folders pick the checks to run (while working on one).
@@ -642,7 +705,8 @@ def main():
                 check(browser, base, fail)
             elif check in (check_proof_files, check_recording, check_sound):
                 check(browser, base, WORK)
-            elif check in (check_offline, check_file_url, check_resize_while_loading):
+            elif check in (check_offline, check_file_url, check_resize_while_loading,
+                           check_loading_sign):
                 check(browser, PAGE_DIR)
             else:
                 check(browser, base)
