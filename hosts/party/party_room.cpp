@@ -11,7 +11,7 @@
 namespace {
 
 // The least time between two clock messages to one device.
-constexpr auto CLOCK_GAP = std::chrono::milliseconds(10);
+constexpr auto CLOCK_GAP = std::chrono::milliseconds(20);
 // A device's own name, as the others see it.
 constexpr std::size_t PEER_NAME_MAX = 32;
 // Keys one frame may hold (a `type` line of several characters).
