@@ -5,19 +5,23 @@
 # from the start, one joining at the retry prompt, which catches up. Each terminal shows the very
 # screen the host shows at the retry prompt, which is q7-sim's for the host's recording, and ends
 # with the host's game. A wrong room code given to q7 --join is refused before the terminal is
-# taken. Where the page is built and Chromium installed, the page served by the host follows the
-# game too (tests/web/party_page.py), to q7-sim's very dots at the retry prompt.
+# taken. Where the page can be built, the page served by the host follows the game too in headless
+# Chromium and in Firefox ESR (tests/web/party_page.py), to q7-sim's very dots at the retry prompt.
 source "$(dirname "$0")/party_lib.bash" "$@"
 sim=$build/q7-sim
 [ -x "$sim" ] || { echo "SKIP: $sim is not built"; exit 0; }
-# The page, built as the web tests build it (under their lock, into the build folder).
-page=0
-if command -v emcmake >/dev/null 2>&1 &&
-    { command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1; }; then
-    bash -c 'source "$1/web_lib.bash" "$2" && web_build' _ "$(dirname "$0")" "$build" >"$work/web_build" 2>&1 &&
-        page=1 || { cat "$work/web_build"; fail "the page could not be built"; }
+# The page, built as the web tests build it (under their lock, into the build folder), and the
+# browsers there are to follow in.
+browsers=()
+command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 &&
+    browsers+=(chromium)
+command -v firefox-esr >/dev/null 2>&1 || command -v firefox >/dev/null 2>&1 && browsers+=(firefox)
+if command -v emcmake >/dev/null 2>&1 && [ ${#browsers[@]} -gt 0 ]; then
+    bash -c 'source "$1/web_lib.bash" "$2" && web_build' _ "$(dirname "$0")" "$build" >"$work/web_build" 2>&1 ||
+        { cat "$work/web_build"; fail "the page could not be built"; }
 else
-    echo "the page is left out: no Emscripten or no Chromium"
+    browsers=()
+    echo "the page is left out: no Emscripten or no browser"
 fi
 
 host_party --record "$work/game.q7rec" a b
@@ -53,12 +57,16 @@ follow wrong 000000
 follower_wait wrong "refused: wrong room code" 10 || fail "a wrong room code was not refused"
 follow early "$code"
 
-if [ "$page" = 1 ]; then
+page_devices=()
+for kind in "${browsers[@]}"; do
     PYTHONPATH="$party_tests/../web" timeout 200 python3 -u "$party_tests/../web/party_page.py" \
-        "http://127.0.0.1:$port/?party" "$code" "$work" "$work/game.q7rec" "$sim" >"$work/page" 2>&1 &
-    page_device=$!
-    wait_file "$work/page_joined" 60 || { kill $page_device; wait $page_device; cat "$work/page"; fail "the page did not join"; }
-fi
+        "http://127.0.0.1:$port/?party" "$code" "$work" "$work/game.q7rec" "$sim" "$kind" \
+        >"$work/$kind.out" 2>&1 &
+    page_devices+=($!)
+done
+for kind in "${browsers[@]}"; do
+    wait_file "$work/${kind}_joined" 60 || { cat "$work/$kind.out"; fail "$kind: the page did not join"; }
+done
 party_py party_play.py "$socket" "$port" "$code" "$work/game.q7rec" "$work" >"$work/devices" 2>&1 &
 devices=$!
 wait_file "$work/at_retry" 120 || { cat "$work/devices"; fail "the devices did not reach the retry prompt"; }
@@ -68,9 +76,9 @@ follower_wait late "再挑戦" 30 || fail "late: did not catch up"
 touch "$work/go_on"
 wait $devices || { cat "$work/devices"; fail "the devices' round (the host ended with $(cat "$work/rc" 2>/dev/null))"; }
 expect_ended 1 "the party game"
-if [ "$page" = 1 ]; then
-    wait $page_device || { cat "$work/page"; fail "the page as a device"; }
-fi
+for i in "${!page_devices[@]}"; do
+    wait "${page_devices[$i]}" || { cat "$work/${browsers[$i]}.out"; fail "${browsers[$i]}: the page as a device"; }
+done
 for name in early late; do
     wait_file "$work/$name.rc" 20 ||
         fail "$name: did not end with the host's game: $(tmux -L "$socket-$name" capture-pane -p -t t)"
@@ -85,7 +93,7 @@ awk -v at=$((keys - 1)) '/^(key|type) / { n++; if (n == at) print "screen" } { p
 "$sim" --script "$work/looks.q7rec" >"$work/sim" 2>"$work/sim_errors"
 [ $? = 1 ] || fail "q7-sim did not play the recording to the game's end: $(cat "$work/sim_errors")"
 panes="at_retry early late"
-[ "$page" = 1 ] && panes+=" page_at_retry"
+for kind in "${browsers[@]}"; do panes+=" ${kind}_at_retry"; done
 for pane_file in $panes; do
     same_screen "$work/$pane_file" "$work/sim" 1 || fail "$pane_file: not q7-sim's screen at the retry prompt"
 done
