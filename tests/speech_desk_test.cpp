@@ -17,6 +17,7 @@ namespace {
 // A voice that keeps what it is given, in order: "M text", "P text", "N text" (said now), in
 // the engine's kana but not in the readings' form.
 struct FakeVoice : SpeechService {
+    FakeVoice() { set_voice_form(nullptr); }
     std::vector<std::string> given;
     void heard(const Utterance& u) override {
         given.push_back((utterance_is_progress(u) ? "P " : "M ") +
@@ -80,6 +81,14 @@ TEST(SpeechDesk, SaysAgainStepsBackAndTellsTheStateOffTheScreen) {
         EXPECT_NE(state.find(part), std::string::npos) << part << " in " << state;
     // None of the legend's or the ladder's hints: those are the hints' own.
     EXPECT_EQ(state.find("的中"), std::string::npos) << state;
+    // A Japanese voice is given every part in kana: the bets and the prompt read as texts of
+    // their own, not as one run of words.
+    SpeechService kana;
+    std::string voiced;
+    for (const std::string& part : desk.state_parts()) voiced += kana.voice_text(part) + " ";
+    for (const char* part : {"Ｐ１ 5 おき", "たろうさん いくら かけますか もちきんは 1000えんです"})
+        EXPECT_NE(voiced.find(part), std::string::npos) << part << " in " << voiced;
+    EXPECT_EQ(voiced.find("賭"), std::string::npos) << voiced;
 }
 
 TEST(SpeechDesk, SaysTheScreensHintsOnceWhileTheyStandAndAgainWhenTheyComeBack) {

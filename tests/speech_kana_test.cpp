@@ -1,7 +1,7 @@
 // A Japanese voice that reads kana and says "Chinese letter" for every kanji hears every word:
-// the readings leave no kanji in what the game says, in the games of the fuzz corpus, the
-// suite's q7-sim scripts and the game's other ways, the names of the pool included. Only what
-// a player typed or gave as a name stays as it was written.
+// the readings leave no kanji in what the game says, in the games of the fuzz corpus, the suite's q7-sim scripts and the
+// game's other ways, the names of the pool included. Only what a player typed or gave as a
+// name stays as it was written.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -190,15 +190,11 @@ std::string grouped_number(const std::string& number) {
     return out;
 }
 
-// What a directive took, in the form: a text that is an entry of the form on its own (a name
-// of the pool in "%sさん") is read as the form reads it; anything else (a name the player typed,
-// a number) stays as it came.
+// What a directive took, in the form: the texts of the form in it (a name of the pool in
+// "%sさん", or the several texts a long take runs over) are read as the form reads them; the
+// rest (a name the player typed, a number) stays as it came.
 std::string taken_in_form(const TextForm& form, const std::string& taken, std::size_t whole) {
-    if (taken.size() < whole) {
-        FormedText formed = form_of_text(form, taken);
-        if (formed.complete) return formed.text;
-    }
-    return taken;
+    return taken.size() < whole ? form_of_text(form, taken).text : taken;
 }
 
 std::string say(const TextForm& form, const Pattern& pattern, const Captures& captures,

@@ -24,13 +24,26 @@ struct ScreenLine {
 
 // The screen's text beside the ring (the ladder and the money on the left, the legend and the
 // bets on the right, rows 3 to 20) and the prompt rows below it (21 to 25), a stretch of a row
-// as one line, blanks folded, line drawing and invisible text left out.
+// as one line, blanks folded, line drawing and invisible text left out; nothing while the game's
+// screen is not shown.
+// The game's own screen, by its banner on row 1: the panic page (a page of a manual over the
+// whole screen) and the usage text have no state or hints to read.
+bool game_screen_shown() {
+    std::string row;
+    for (int column = 1; column <= 40; ++column) {
+        const Cell& cell = console().cells[0][column - 1];
+        if (cell.part != CELL_RIGHT) row += utf8_encode(cell_glyph(cell));
+    }
+    return row.find("ルーレットゲーム") != std::string::npos;
+}
+
 std::vector<ScreenLine> screen_lines() {
     struct Span {
         int top, bottom, left, right;
     };
     constexpr Span SPANS[] = {{3, 20, 1, 20}, {3, 20, 61, 80}, {21, 25, 1, 80}};
     std::vector<ScreenLine> lines;
+    if (!game_screen_shown()) return lines;
     const Console& screen = console();
     for (const Span& span : SPANS) {
         for (int row = span.top; row <= span.bottom; ++row) {
@@ -85,13 +98,18 @@ void SpeechDesk::note(const std::string& text) {
     transcript_ += local_time_now() + " " + text + "\n";
 }
 
-void SpeechDesk::say(const std::string& text, bool now) {
-    note(text);
+void SpeechDesk::say(const std::vector<std::string>& parts, bool now) {
+    std::string shown, voiced;
+    for (const std::string& part : parts) {
+        shown += (shown.empty() ? "" : " ") + part;
+        if (voice_) voiced += (voiced.empty() ? "" : " ") + voice_->voice_text(part);
+    }
+    note(shown);
     if (!voice_) return;
     if (now)
-        voice_->say_now(text);
+        voice_->say_now(voiced);
     else
-        voice_->heard_text(text);
+        voice_->heard_text(voiced);
 }
 
 void SpeechDesk::heard(const Utterance& utterance) {
@@ -109,8 +127,7 @@ void SpeechDesk::heard(const Utterance& utterance) {
 }
 
 void SpeechDesk::say_hints() {
-    std::string hints;
-    for (const std::string& hint : new_hints()) hints += (hints.empty() ? "" : " ") + hint;
+    std::vector<std::string> hints = new_hints();
     if (!hints.empty()) say(hints, false);
 }
 
@@ -122,16 +139,16 @@ void SpeechDesk::asked(SpeechAsk ask) {
     switch (ask) {
     case SpeechAsk::again:
     case SpeechAsk::back:
-        if (history_.empty()) return say(NOTHING_YET, true);
+        if (history_.empty()) return say({NOTHING_YET}, true);
         if (ask == SpeechAsk::back && back_ + 1 < history_.size()) ++back_;
-        if (voice_) voice_->say_now(history_[history_.size() - 1 - back_]);
+        if (voice_) voice_->say_now(voice_->voice_text(history_[history_.size() - 1 - back_]));
         return;
-    case SpeechAsk::state: return say(state_now(), true);
+    case SpeechAsk::state: return say(state_parts(), true);
     case SpeechAsk::hints:
         hints_ = !hints_;
         // Switched on, every hint on the screen now is new.
         hints_said_.clear();
-        say(hints_ ? HINTS_ON : HINTS_OFF, true);
+        say({hints_ ? HINTS_ON : HINTS_OFF}, true);
         if (hints_) say_hints();
         return;
     case SpeechAsk::none: return;
@@ -139,6 +156,12 @@ void SpeechDesk::asked(SpeechAsk ask) {
 }
 
 std::string SpeechDesk::state_now() const {
+    std::string text;
+    for (const std::string& part : state_parts()) text += (text.empty() ? "" : " ") + part;
+    return text;
+}
+
+std::vector<std::string> SpeechDesk::state_parts() const {
     std::vector<std::string> parts;
     // The money column and the bets (the rows below the ladder and the legend), then the
     // prompt rows: whose turn, what is asked, what happened.
@@ -150,9 +173,8 @@ std::string SpeechDesk::state_now() const {
             return last_result_.find(p) != std::string::npos;
         }))
         parts.push_back(std::string(LAST_RESULT) + " " + last_result_);
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;
-    return text.empty() ? NOTHING_YET : text;
+    if (parts.empty()) parts.push_back(NOTHING_YET);
+    return parts;
 }
 
 std::vector<std::string> SpeechDesk::new_hints() {

@@ -36,6 +36,7 @@ class SpeechDesk : public SpeechListener {
     // The text for a voice, what the state now is, and the hints on the screen not yet said.
     // Public for the tests, which read them off a PC of their own.
     std::string state_now() const;
+    std::vector<std::string> state_parts() const;
     std::vector<std::string> new_hints();
 
     // The session as text: one line an utterance, its local time first.
@@ -43,7 +44,9 @@ class SpeechDesk : public SpeechListener {
     bool hints_on() const { return hints_; }
 
   private:
-    void say(const std::string& text, bool now);
+    // Each part in the voice's form on its own (a text the catalogue knows is read as one),
+    // the parts said as one message.
+    void say(const std::vector<std::string>& parts, bool now);
     void note(const std::string& text);
     void say_hints();
 

@@ -110,7 +110,7 @@ void SpeechService::heard(const Utterance& utterance) {
 }
 
 void SpeechService::heard_text(std::string_view text) {
-    send_command(static_cast<char>(SpeechKind::message), voice_text(text));
+    send_command(static_cast<char>(SpeechKind::message), text);
 }
 
 void SpeechService::key_pressed() {
@@ -118,7 +118,7 @@ void SpeechService::key_pressed() {
 }
 
 void SpeechService::say_now(std::string_view text) {
-    send_command('N', voice_text(text));
+    send_command('N', text);
 }
 
 void SpeechService::stop(std::string_view farewell) {

@@ -40,11 +40,13 @@ class SpeechService : public SpeechListener {
 
     // The game's thread: hands the utterance on, never waits.
     void heard(const Utterance& utterance) override;
-    // A message of the host's own, said in its turn.
+    // A message of the host's own, said in its turn; `text` is in the voice's form already
+    // (`voice_text`).
     virtual void heard_text(std::string_view text);
     // A key came from the player: what is being said stops, as a screen reader's speech does.
     virtual void key_pressed();
-    // Says `text` at once, before anything waiting (what the player asked to hear).
+    // Says `text` (in the voice's form already) at once, before anything waiting: what the
+    // player asked to hear.
     virtual void say_now(std::string_view text);
 
     // The form of the game's texts the voice is given: the kana readings by default, so that a
