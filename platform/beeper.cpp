@@ -37,7 +37,15 @@ int beeper_divisor(int hz) {
 }
 
 void tone(int hz) {
-    the_beeper.divisor = beeper_divisor(hz);
+    // The game sounds a few pitches over and over: the last one's divisor is kept, so that a
+    // tone costs no division.
+    static int last_hz = 0;
+    static int last_divisor = beeper_divisor(0);
+    if (hz != last_hz) {
+        last_hz = hz;
+        last_divisor = beeper_divisor(hz);
+    }
+    the_beeper.divisor = last_divisor;
     the_beeper.on = true;
     record(true, hz);
 }

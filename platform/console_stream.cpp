@@ -299,6 +299,26 @@ void stream_byte(unsigned char byte) {
     }
 }
 
+// A control sequence that lies whole in the text being written ("ESC [", parameters, a final
+// byte): run from the text itself, as feeding it a byte at a time would run it. Returns where
+// the text goes on, or null for anything else (another kind of sequence, one broken off, cut
+// by the end of the text or too long), which the byte route takes.
+const unsigned char* run_whole_csi(const unsigned char* next, const unsigned char* end) {
+    if (end - next < 3 || next[1] != '[') return nullptr;
+    for (const unsigned char* at = next + 2; at < end; ++at) {
+        const unsigned char byte = *at;
+        if (byte < 0x20 || byte > 0x7E) return nullptr;
+        const auto size = static_cast<std::size_t>(at - next + 1);
+        if (byte >= 0x40) {
+            flush_announcement();
+            run_csi(std::string_view(reinterpret_cast<const char*>(next + 2), size - 2));
+            return at + 1;
+        }
+        if (size >= SEQUENCE_LIMIT) return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void console_write_stream(std::string_view bytes) {
@@ -312,6 +332,12 @@ void console_write_stream(std::string_view bytes) {
             !speech_hearing) {
             next = console_write_characters(next, end, k.stream_colour, k.stream_reverse, true);
             if (next == end) break;
+        }
+        if (*next == 0x1B && k.pending_sequence.empty() && k.stream_lead < 0) {
+            if (const unsigned char* after = run_whole_csi(next, end)) {
+                next = after;
+                continue;
+            }
         }
         stream_byte(*next++);
     }

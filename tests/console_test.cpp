@@ -387,6 +387,55 @@ TEST_F(ConsoleTest, TextCutAnywhereIntoWritesFillsTheSameCells) {
     EXPECT_EQ(trimmed(Bench::row(5)), "100% ○○");
 }
 
+// A control sequence that lies whole in one write is run from it; it must do just what the same
+// bytes do written one at a time, where every sequence is collected byte by byte: the cells, the
+// cursor, the stream's colours and what was announced.
+TEST_F(ConsoleTest, SequencesWrittenWholeDoWhatTheirBytesDoOneAtATime) {
+    const std::string texts[] = {
+        "a\x1b[17mred\x1b[7mrev\x1b[mplain\x1b[0K",
+        "\x1b[5;10Hat\x1b[2Aup\x1b[3Cright\x1b[1Dleft\x1b[s\x1b[9;1Hx\x1b[uback",
+        "\x1b[10;10Habc\x1b[1K\x1b[2K\x1b[J\x1b[2Jhome",
+        "\x1b[>5h\x1b[>1l\x1b[?25l\x1b[31;47mansi\x1b[0;1;22m",
+        "\x1b[12 qinter\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18mmany",
+        // sequences of 31, 32 and 33 bytes: the first two run, the third is too long and dropped
+        "\x1b[" + std::string(28, '1') + "mA" + "\x1b[" + std::string(29, '1') + "mB" + "\x1b[" +
+            std::string(30, '1') + "mC",
+        "\x1b[17\rbroken\x1b[\x82\xa0lead\x1b\x1b[16mtwo escapes\x1b[m",
+        "\x1b[16m 5 \x1b[m\r\x1b[0K\x1b[8mhidden\x1b[17mseen",
+        "\x1b=%+moved\x1b*\x1b(Jdesignated\x1b[",
+        std::string("\x82") + "\x1b[17m\x82\xa0lead cut by a sequence",
+    };
+    for (bool listening : {true, false}) {
+        bench.host.set_keep_speech(listening);
+        for (const std::string& text : texts) {
+            auto write = [&](bool whole) {
+                std::string state;
+                bench.run([&] {
+                    move_cursor(3, 7);
+                    if (whole) {
+                        console_write_stream(text);
+                    } else {
+                        for (char byte : text) console_write_stream(std::string_view(&byte, 1));
+                    }
+                    const Console& k = console();
+                    state = screen_state() + " colour " + std::to_string(k.stream_colour) +
+                            (k.stream_reverse ? " reverse" : "") +
+                            (k.cursor_visible ? "" : " no cursor") +
+                            (k.function_line_visible ? "" : " no keys line");
+                });
+                // A write ends what it announces, so a byte at a time announces a character at a
+                // time: the letters are what must agree.
+                state += " announced ";
+                for (const std::string& said : Bench::announcements())
+                    for (char c : said)
+                        if (c != ' ') state += c;
+                return state;
+            };
+            EXPECT_EQ(write(true), write(false)) << sjis_to_utf8(text) << listening;
+        }
+    }
+}
+
 TEST_F(ConsoleTest, MoveOutsideTheScreenIsIgnored) {
     move_cursor(5, 6);
     move_cursor(81, 1);
