@@ -321,7 +321,13 @@ int main(int argc, char** argv) {
         !keep_new_game(kept, kept_folder, start, options.game_arguments))
         not_kept = kept.error;
     held_at_start.release();
-    if (party.started()) party.attach(live);
+    if (party.started()) {
+        party.attach(live);
+        if (in_window) {
+            PartyQr code = party.join_code();
+            window.show_code(std::move(code.dark), code.width);
+        }
+    }
     std::optional<RecordingHost> recording;
     if (resume) {
         set_host(&*resume);

@@ -92,6 +92,14 @@ std::string PartyHosting::how_to_join() const {
     return text;
 }
 
+PartyQr PartyHosting::join_code() const {
+    if (server_->address().starts_with("127.")) return {};
+    std::vector<std::string> shown{server_->address()};
+    if (server_->address() == "0.0.0.0") shown = party_network_addresses();
+    if (shown.empty()) return {};
+    return party_qr("http://" + shown.front() + ":" + std::to_string(server_->port()) + "/?party");
+}
+
 void PartyHosting::attach(LiveHost& live) {
     live_ = &live;
     room_->set_waker(live.waker());

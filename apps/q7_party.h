@@ -12,6 +12,7 @@
 #include "apps/q7_options.h"
 #include "hosts/live/live_host.h"
 #include "hosts/party/party_link.h"
+#include "hosts/party/party_qr.h"
 #include "hosts/party/party_room.h"
 #include "hosts/party/party_server.h"
 #include "hosts/record/recorder.h"
@@ -26,6 +27,9 @@ class PartyHosting {
     void follow(Recorder& recorder, std::time_t clock, const std::vector<std::string>& arguments);
     // How to join, for the terminal the game was started from.
     std::string how_to_join() const;
+    // The QR code of the address for the network (no modules: the party is this machine's
+    // alone, where a phone's camera could not reach it).
+    PartyQr join_code() const;
     // The keys of the seats go to `live` from here on.
     void attach(LiveHost& live);
     // The game is over: the devices are given the rest of the log for a moment, then every

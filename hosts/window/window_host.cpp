@@ -221,6 +221,7 @@ void WindowHost::show() {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+        draw_code(place, width, height);
         if (strip_texture_) {
             const ScreenPlace strip = strip_place(width, height, options_.aspect, strip_dots());
             SDL_Rect under{strip.x, strip.y, strip.width, strip.height};

@@ -57,6 +57,9 @@ class WindowHost : public NativeHost {
     void wait_for_input() override;
     void read_input() override;
     HostWaker* waker() override { return &waker_; }
+    // A square code (a party's QR code: `width` modules a side, dark ones true, row by row) to
+    // show in the window's margin beside the screen, where the margin has room for it.
+    void show_code(std::vector<bool> dark, int width);
 
     // For tests and the benchmark: the window, how many frames were presented, and the time
     // (now_ms) of the first.
@@ -71,6 +74,9 @@ class WindowHost : public NativeHost {
     void keep_until_key();
 
   private:
+    void draw_code(const ScreenPlace& place, int width, int height);
+    std::vector<bool> code_dark_;
+    int code_width_ = 0;
     // An event of no meaning of its own, which ends the wait for events.
     struct EventWaker : HostWaker {
         void wake() override;
