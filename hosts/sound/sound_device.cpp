@@ -309,7 +309,12 @@ bool sound_device_open_soon() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     device = new Device;
     try {
-        device->opener = std::thread(open_device, std::ref(*device));
+        // SDL keeps its error text in storage of the thread that called it, and frees it by
+        // itself only on threads it made: this one gives it back as it ends.
+        device->opener = std::thread([d = device] {
+            open_device(*d);
+            SDL_TLSCleanup();
+        });
     } catch (const std::system_error&) {
         open_device(*device); // no thread to be had: open it here
     }
