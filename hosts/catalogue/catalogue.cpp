@@ -155,14 +155,26 @@ void match_from(const std::vector<Token>& tokens, std::size_t k, std::string_vie
         match_from(tokens, k + 1, text, end, captures, ending);
         return;
     }
-    case Part::text:
-        for (std::size_t end = at; end < text.size();) {
-            end += utf8_length(static_cast<unsigned char>(text[end]));
-            if (end > text.size()) break;
+    case Part::text: {
+        if (at >= text.size()) return;
+        // Followed by a literal, the text can end only where that literal stands: those ends
+        // alone are tried, not every character's (the money list of eight names is long).
+        const std::string* next = k + 1 < tokens.size() && tokens[k + 1].part == Part::literal
+                                      ? &tokens[k + 1].literal
+                                      : nullptr;
+        const std::size_t first = at + utf8_length(static_cast<unsigned char>(text[at]));
+        for (std::size_t end = first; end <= text.size();) {
+            if (next) {
+                end = text.find(*next, end);
+                if (end == std::string_view::npos) break;
+            }
             captures[token.arg] = std::string(text.substr(at, end - at));
             match_from(tokens, k + 1, text, end, captures, ending);
+            if (end == text.size()) break;
+            end += utf8_length(static_cast<unsigned char>(text[end]));
         }
         return;
+    }
     case Part::argument: return;
     }
 }
