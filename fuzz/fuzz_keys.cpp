@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder decoder;
     decoder.flavour = data[0] & 1 ? FLAVOUR_RXVT : FLAVOUR_XTERM;
     if (data[0] & 2) decoder.report_until_ms = 2000;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     std::int64_t now = 0;
     std::size_t bytes_in = 0;
     for (std::size_t at = 1; at + 1 < size; at += 2) {
@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(decoder.pending.empty() && !decoder.pasting, "something still pending after a minute");
     check(keys.size() <= bytes_in, "more keys than bytes");
     std::int64_t last = 0;
-    for (const LiveKey& key : keys) {
+    for (const TerminalKey& key : keys) {
         check(key.time_ms >= last, "keys out of order");
         last = key.time_ms;
-        if (key.redraw || key.screen_key) continue; // the host's own, no key of the PC
+        if (key.own != TerminalKey::NOT_OWN) continue; // the host's own, no key of the PC
         // The speech's own keys carry nothing for the game.
         if (key.ask != SpeechAsk::none) {
             check(key.pc_key == 0 && key.bytes.empty(), "a speech key that also types");

@@ -57,7 +57,7 @@ struct BusyMachine : LiveHost {
     }
     void read_input() override {
         while (!keys.empty() && keys.front().arrival <= real) {
-            keys_.push_back(LiveKey{0, std::string(1, keys.front().byte), false, real});
+            keys_.push_back(LiveKey{0, std::string(1, keys.front().byte), real});
             keys.pop_front();
         }
     }

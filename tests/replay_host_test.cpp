@@ -46,7 +46,7 @@ class FakeLiveHost : public LiveHost {
   private:
     void gather() {
         if (key_at >= 0 && wall >= key_at) {
-            keys_.push_back(LiveKey{0, "x", false, wall});
+            keys_.push_back(LiveKey{0, "x", wall});
             key_at = -1;
         }
     }

@@ -22,12 +22,12 @@ struct Arrival {
 // The keys as a line of text: <n> for PC key n, the bytes of others as they are, with
 // control bytes as ^X, ~ for a redraw, [key] for the host's key to the screen and ?x for
 // the speech's own key x.
-std::string describe(const std::vector<LiveKey>& keys) {
+std::string describe(const std::vector<TerminalKey>& keys) {
     std::string text;
-    for (const LiveKey& key : keys) {
-        if (key.redraw) {
+    for (const TerminalKey& key : keys) {
+        if (key.own == TerminalKey::REDRAW) {
             text += "~";
-        } else if (key.screen_key) {
+        } else if (key.own == TerminalKey::SCREEN_KEY) {
             text += "[key]";
         } else if (key.ask != SpeechAsk::none) {
             text += std::string("?") + static_cast<char>(key.ask);
@@ -53,7 +53,7 @@ std::string decode(const std::vector<Arrival>& arrivals, KeyFlavour flavour = FL
                    std::int64_t settle_ms = 1000) {
     KeyDecoder decoder;
     decoder.flavour = flavour;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     std::int64_t last = 0;
     for (const Arrival& arrival : arrivals) {
         for (char c : arrival.bytes)
@@ -74,7 +74,7 @@ std::string decode_named(const std::string& bytes, KeyFlavour flavour,
     KeyDecoder decoder;
     decoder.flavour = flavour;
     decoder.named = named;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     for (char c : bytes) decode_key_byte(decoder, static_cast<unsigned char>(c), 0, keys);
     decode_key_timeout(decoder, 1000, keys);
     return describe(keys);
@@ -164,7 +164,7 @@ TEST(TerminalKeys, SequencesSplitAcrossReadsComplete) {
 
 TEST(TerminalKeys, ALoneEscBeforeAndAfterItsTimeout) {
     KeyDecoder decoder;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     decode_key_byte(decoder, 0x1b, 100, keys);
     EXPECT_EQ(key_decoder_deadline(decoder), 100 + KEY_SEQUENCE_TIMEOUT_MS);
     decode_key_timeout(decoder, 149, keys);
@@ -419,7 +419,7 @@ TEST(TerminalKeys, TheCursorPositionReportIsTakenOutOfTheKeys) {
     for (const ReportCase& c : cases) {
         KeyDecoder decoder;
         decoder.report_until_ms = 2000;
-        std::vector<LiveKey> keys;
+        std::vector<TerminalKey> keys;
         for (const Arrival& arrival : c.arrivals)
             for (char byte : arrival.bytes)
                 decode_key_byte(decoder, static_cast<unsigned char>(byte), arrival.time_ms, keys);
@@ -436,7 +436,7 @@ TEST(TerminalKeys, TwoAwaitedReportsAreTakenInOrder) {
     KeyDecoder decoder;
     decoder.report_until_ms = 2000;
     decoder.reports_awaited = 2;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     for (char byte : std::string("\x1b[1;3Rx\x1b[1;2R\x1b[1;2R"))
         decode_key_byte(decoder, static_cast<unsigned char>(byte), 5, keys);
     decode_key_timeout(decoder, 5000, keys);
@@ -471,7 +471,7 @@ TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {
     for (const Case& c : cases) {
         KeyDecoder decoder;
         decoder.flavour = FLAVOUR_RXVT;
-        std::vector<LiveKey> keys;
+        std::vector<TerminalKey> keys;
         for (const Arrival& arrival : c.arrivals)
             for (char byte : arrival.bytes)
                 decode_key_byte(decoder, static_cast<unsigned char>(byte), arrival.time_ms, keys);
@@ -481,7 +481,7 @@ TEST(TerminalKeys, AnswersAboutModesAreTakenOutOfTheKeys) {
     }
     // A terminal that answers without end is not listened to without end.
     KeyDecoder decoder;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     for (int i = 0; i < 100; ++i)
         for (char byte : std::string("\x1b[?7;1$y"))
             decode_key_byte(decoder, static_cast<unsigned char>(byte), 5, keys);
@@ -515,7 +515,7 @@ TEST(TerminalKeys, OutOfRangeAndOverlongSequencesAreDroppedWhole) {
 
     KeyDecoder decoder;
     decoder.report_until_ms = 2000;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     for (char c : std::string("\x1b[1;99999999999R"))
         decode_key_byte(decoder, static_cast<unsigned char>(c), 5, keys);
     EXPECT_EQ(decoder.reported_column, 0) << "an answer past any column is no answer";

@@ -17,10 +17,16 @@ namespace {
 
 std::vector<LiveKey> from_terminal(const std::string& bytes) {
     KeyDecoder decoder;
-    std::vector<LiveKey> keys;
+    std::vector<TerminalKey> keys;
     for (char c : bytes) decode_key_byte(decoder, static_cast<unsigned char>(c), 0, keys);
     decode_key_timeout(decoder, 1000, keys);
-    return keys;
+    // No key here is the terminal host's own: each one leaves it as the other hosts' would.
+    std::vector<LiveKey> shared;
+    for (const TerminalKey& key : keys) {
+        EXPECT_EQ(key.own, TerminalKey::NOT_OWN) << bytes;
+        shared.push_back(key);
+    }
+    return shared;
 }
 
 std::vector<LiveKey> from_window(SDL_Keycode sym, Uint16 mod) {

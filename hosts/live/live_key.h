@@ -23,11 +23,9 @@ inline SpeechAsk speech_ask_for_letter(char letter) {
 }
 
 struct LiveKey {
-    int pc_key = 0;      // 1..31: a programmable key of the PC
-    std::string bytes;   // otherwise what the key sends, in Shift-JIS; both empty: no PC key
-    bool redraw = false; // Ctrl-L in a terminal: draw the whole screen again
+    int pc_key = 0;    // 1..31: a programmable key of the PC
+    std::string bytes; // otherwise what the key sends, in Shift-JIS; both empty: no PC key
     std::int64_t time_ms = 0;
-    bool screen_key = false; // the host's key to the screen shown or hidden (never the PC's)
     SpeechAsk ask = SpeechAsk::none;
     bool operator==(const LiveKey&) const = default;
 };

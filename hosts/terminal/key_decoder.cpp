@@ -25,16 +25,16 @@ const std::string GETA = {static_cast<char>(SJIS_GETA >> 8), static_cast<char>(S
 
 enum Match { MATCH_PREFIX, MATCH_COMPLETE, MATCH_NONE };
 
-void give_bytes(std::vector<LiveKey>& keys, std::string bytes, std::int64_t time) {
-    LiveKey key;
+void give_bytes(std::vector<TerminalKey>& keys, std::string bytes, std::int64_t time) {
+    TerminalKey key;
     key.bytes = std::move(bytes);
     key.time_ms = time;
     keys.push_back(std::move(key));
 }
 
-void give_pc_key(std::vector<LiveKey>& keys, int pc_key, std::int64_t time) {
+void give_pc_key(std::vector<TerminalKey>& keys, int pc_key, std::int64_t time) {
     if (pc_key <= 0) return; // a key the PC does not have
-    LiveKey key;
+    TerminalKey key;
     key.pc_key = pc_key;
     key.time_ms = time;
     keys.push_back(key);
@@ -125,7 +125,7 @@ Match match_named(const KeyDecoder& decoder) {
     return match;
 }
 
-void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey>& keys) {
+void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<TerminalKey>& keys) {
     const std::string& s = decoder.pending;
     SequenceKey key;
     if (take_position_report(decoder, time) || take_mode_report(decoder)) {
@@ -137,8 +137,8 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey
         decoder.last_byte_ms = time;
     } else if (decoder.flavour != FLAVOUR_RXVT && s == "\x1b[24~") {
         // F12, which no key of the PC's sends: the host's own key to the screen.
-        LiveKey host_key;
-        host_key.screen_key = true;
+        TerminalKey host_key;
+        host_key.own = TerminalKey::SCREEN_KEY;
         host_key.time_ms = time;
         keys.push_back(host_key);
     } else if (const NamedKey* named = named_key(decoder, s)) {
@@ -154,7 +154,7 @@ void finish_sequence(KeyDecoder& decoder, std::int64_t time, std::vector<LiveKey
 }
 
 void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
-                  std::vector<LiveKey>& keys) {
+                  std::vector<TerminalKey>& keys) {
     if (byte == 0x1B || byte >= 0x80) {
         if (utf8_lead_length(byte) == 0) return give_bytes(keys, GETA, time);
         decoder.pending.assign(1, static_cast<char>(byte));
@@ -167,8 +167,8 @@ void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
     case 0x0D:
     case 0x0A: return give_bytes(keys, "\r", time); // Enter
     case 0x0C: {                                    // Ctrl-L
-        LiveKey key;
-        key.redraw = true;
+        TerminalKey key;
+        key.own = TerminalKey::REDRAW;
         key.time_ms = time;
         keys.push_back(key);
         return;
@@ -177,7 +177,7 @@ void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
     case 0x10:   // Ctrl-P: the one before
     case 0x14:   // Ctrl-T: tell the state
     case 0x16: { // Ctrl-V: the screen's hints on or off
-        LiveKey key;
+        TerminalKey key;
         key.ask = speech_ask_for_letter(static_cast<char>(byte + 'a' - 1));
         key.time_ms = time;
         keys.push_back(key);
@@ -189,7 +189,7 @@ void decode_fresh(KeyDecoder& decoder, unsigned char byte, std::int64_t time,
 
 // A pending sequence that will not complete: ESC is the ESC key and the bytes after it are
 // keys of their own; a broken UTF-8 character is one 〓.
-void give_up_pending(KeyDecoder& decoder, std::vector<LiveKey>& keys) {
+void give_up_pending(KeyDecoder& decoder, std::vector<TerminalKey>& keys) {
     std::string rest = decoder.pending;
     std::int64_t time = decoder.pending_since;
     decoder.pending.clear();
@@ -202,7 +202,7 @@ void give_up_pending(KeyDecoder& decoder, std::vector<LiveKey>& keys) {
 // A paste is typed text: its first line, without control bytes, cut to whole characters that
 // fit the longest field. Whatever the game would refuse of it is refused once per key, as
 // typed keys are; it never presses Enter by itself.
-void finish_paste(KeyDecoder& decoder, std::vector<LiveKey>& keys) {
+void finish_paste(KeyDecoder& decoder, std::vector<TerminalKey>& keys) {
     std::string raw = std::move(decoder.paste);
     std::int64_t time = decoder.last_byte_ms;
     decoder.pasting = false;
@@ -228,7 +228,7 @@ void finish_paste(KeyDecoder& decoder, std::vector<LiveKey>& keys) {
 }
 
 // One byte inside a paste: kept while there is room, until the closing bracket.
-void paste_byte(KeyDecoder& decoder, unsigned char byte, std::vector<LiveKey>& keys) {
+void paste_byte(KeyDecoder& decoder, unsigned char byte, std::vector<TerminalKey>& keys) {
     auto keep = [&](char c) {
         if (decoder.paste.size() < PASTE_RAW_MAX) decoder.paste += c;
     };
@@ -259,7 +259,7 @@ std::int64_t key_decoder_deadline(const KeyDecoder& decoder) {
     return decoder.pending.empty() ? -1 : decoder.pending_since + KEY_SEQUENCE_TIMEOUT_MS;
 }
 
-void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<LiveKey>& keys) {
+void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TerminalKey>& keys) {
     // A paste whose closing bracket never came ends when its bytes stop coming.
     if (decoder.pasting) {
         if (now_ms >= key_decoder_deadline(decoder)) finish_paste(decoder, keys);
@@ -274,7 +274,7 @@ void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<Li
 }
 
 void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
-                     std::vector<LiveKey>& keys) {
+                     std::vector<TerminalKey>& keys) {
     if (decoder.pasting) {
         if (time_ms >= key_decoder_deadline(decoder)) {
             finish_paste(decoder, keys);

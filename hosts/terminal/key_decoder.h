@@ -17,6 +17,18 @@
 
 #include "hosts/live/live_key.h"
 
+// A key of the terminal: one for the game or its speech, or one of the terminal host's own,
+// which never leaves it.
+struct TerminalKey : LiveKey {
+    enum Own : std::uint8_t {
+        NOT_OWN,    // a key in the fields of LiveKey
+        REDRAW,     // Ctrl-L: draw the whole screen again
+        SCREEN_KEY, // F12: the key to the screen shown or hidden
+    };
+    Own own = NOT_OWN;
+    bool operator==(const TerminalKey&) const = default;
+};
+
 constexpr int KEY_SEQUENCE_TIMEOUT_MS = 50;
 // A bracketed paste whose closing bracket does not come ends after this long without a byte.
 constexpr int KEY_PASTE_TIMEOUT_MS = 1000;
@@ -77,8 +89,8 @@ KeyFlavour key_flavour_for(const char* term);
 // One byte that arrived at `time_ms`; a sequence left pending for longer than the timeout is
 // given out first.
 void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::int64_t time_ms,
-                     std::vector<LiveKey>& keys);
+                     std::vector<TerminalKey>& keys);
 // Gives out a pending sequence whose timeout has passed by `now_ms`.
-void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<LiveKey>& keys);
+void decode_key_timeout(KeyDecoder& decoder, std::int64_t now_ms, std::vector<TerminalKey>& keys);
 // When the pending sequence times out, or -1 when nothing is pending.
 std::int64_t key_decoder_deadline(const KeyDecoder& decoder);

@@ -273,14 +273,14 @@ void TerminalHost::take_signals() {
 }
 
 // Keys beyond what the queue holds are dropped, as the PC's keyboard buffer dropped them.
-void TerminalHost::queue_keys(std::vector<LiveKey>& decoded) {
-    for (LiveKey& key : decoded) {
-        if (key.redraw)
+void TerminalHost::queue_keys(std::vector<TerminalKey>& decoded) {
+    for (TerminalKey& key : decoded) {
+        if (key.own == TerminalKey::REDRAW)
             redraw_ = true;
-        else if (key.screen_key)
+        else if (key.own == TerminalKey::SCREEN_KEY)
             key_shown_ = subtitles_ && !key_shown_;
         else if (keys_.size() < HOST_KEY_QUEUE)
-            gathered(std::move(key));
+            gathered(std::move(static_cast<LiveKey&>(key)));
     }
     decoded.clear();
 }
@@ -288,7 +288,7 @@ void TerminalHost::queue_keys(std::vector<LiveKey>& decoded) {
 void TerminalHost::read_terminal() {
     take_signals();
     unsigned char buffer[256];
-    std::vector<LiveKey> decoded;
+    std::vector<TerminalKey> decoded;
     // A flood that never pauses still lets the game go on: what is left waits for the next
     // read, in the terminal's own buffer.
     for (std::size_t taken = 0; taken < READ_BYTES_PER_WAIT;) {

@@ -78,7 +78,7 @@ class TerminalHost : public NativeHost {
     void take_width_report();
     void take_mode_reports();
     void read_terminal();
-    void queue_keys(std::vector<LiveKey>& decoded);
+    void queue_keys(std::vector<TerminalKey>& decoded);
     void take_signals();
     void check_size();
     void draw();
