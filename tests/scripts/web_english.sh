@@ -9,4 +9,4 @@ if ! command -v chromium >/dev/null 2>&1 && ! command -v chromium-browser >/dev/
 fi
 [ -x "$build/q7-sim" ] || { echo "SKIP: q7-sim is not built"; exit 0; }
 web_build
-timeout 240 python3 "$source_root/tests/web/english_test.py" "$web/page" "$build" "$work"
+timeout 240 python3 "$source_root/tests/web/english_test.py" "$page" "$build" "$work"

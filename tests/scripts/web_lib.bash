@@ -36,7 +36,14 @@ fail() {
     exit 1
 }
 
-# The web build, made or brought up to date under the lock.
+# The web build, made or brought up to date under the lock, and the page served from $page: a
+# copy of it taken under the same lock. The build's own page is rewritten by the next script
+# that finds the sources changed (a rebuild while the suite runs), and Emscripten writes q7.js
+# and q7.wasm in place: a browser loading them then gets half a module, or the script of one
+# build with the module of another, and the page aborts. The copy stays as it was built; so
+# does $sim_js, Node's q7-sim.
+page=$work/page
+sim_js=$work/q7-sim.js
 web_build() {
     mkdir -p "$web"
     (
@@ -46,5 +53,7 @@ web_build() {
                 { cat "$work/configure.log"; exit 1; }
         fi
         cmake --build "$web" -j"$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+        cp -R "$web/page" "$page"
+        cp "$web/q7-sim.js" "$sim_js"
     ) 9>"$build/web.lock" || fail "the web build failed"
 }

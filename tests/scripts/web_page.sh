@@ -9,4 +9,4 @@ if ! command -v chromium >/dev/null 2>&1 && ! command -v chromium-browser >/dev/
 fi
 [ -x "$build/q7-sim" ] && [ -x "$build/q7-proof" ] || { echo "SKIP: q7-sim or q7-proof is not built"; exit 0; }
 web_build
-python3 "$source_root/tests/web/page_test.py" "$web/page" "$build" "$work"
+python3 "$source_root/tests/web/page_test.py" "$page" "$build" "$work"

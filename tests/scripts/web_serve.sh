@@ -6,9 +6,8 @@
 source "$(dirname "$0")/web_lib.bash" "$@"
 need python3
 web_build
-cp -r "$web/page" "$work/page"
-ln -s /etc/hostname "$work/page/leak"
-python3 "$source_root/scripts/serve_page.py" "$work/page" 0 2>"$work/said" &
+ln -s /etc/hostname "$page/leak"
+python3 "$source_root/scripts/serve_page.py" "$page" 0 2>"$work/said" &
 server=$!
 cleanup_hooks+=("kill $server 2>/dev/null; wait $server 2>/dev/null")
 for ((i = 0; i < 200; i++)); do
@@ -19,7 +18,7 @@ for ((i = 0; i < 200; i++)); do
 done
 [ -n "$port" ] || fail "the server never said its address"
 
-python3 - "$work/page" "$port" "$server" <<'PY' || exit 1
+python3 - "$page" "$port" "$server" <<'PY' || exit 1
 import gzip, http.client, os, socket, sys, time
 page, port, pid = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 failures = []

@@ -18,7 +18,7 @@ for script in "$source_root"/tests/web/sims/*.txt; do
             if [ "$side" = native ]; then
                 "$build/q7-sim" --clock "$clock" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
             else
-                node "$web/q7-sim.js" --clock "$clock" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
+                node "$sim_js" --clock "$clock" --trace --colours --wav sound.wav --script "$script" -- "${args[@]}" >out.txt 2>err.txt
             fi
             echo $? >status.txt
         )
@@ -38,7 +38,7 @@ done
 for bad in "--clock 2000-02-31\ 00:00:00" "--script /nonexistent/keys.txt" "--frobnicate"; do
     eval "set -- $bad"
     "$build/q7-sim" "$@" </dev/null >"$work/native.out" 2>"$work/native.err"; native=$?
-    node "$web/q7-sim.js" "$@" </dev/null >"$work/node.out" 2>"$work/node.err"; node_status=$?
+    node "$sim_js" "$@" </dev/null >"$work/node.out" 2>"$work/node.err"; node_status=$?
     [ "$native" = "$node_status" ] || fail "$bad: status $node_status under node, $native native"
     cmp -s "$work/native.err" "$work/node.err" || fail "$bad: messages differ: $(cat "$work/node.err")"
 done

@@ -10,4 +10,4 @@ if ! command -v chromium >/dev/null 2>&1 && ! command -v chromium-browser >/dev/
 fi
 [ -x "$build/q7-sim" ] || { echo "SKIP: q7-sim is not built"; exit 0; }
 web_build
-python3 "$source_root/tests/web/speech_test.py" "$web/page" "$build" "$work"
+python3 "$source_root/tests/web/speech_test.py" "$page" "$build" "$work"
