@@ -16,10 +16,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+from page_checks import fail, failures, open_page, wait_for_text  # noqa: E402
 
 PAGE_DIR, BUILD_DIR, WORK = sys.argv[1:4]
 SIM = os.path.join(BUILD_DIR, "q7-sim")
-failures = []
 
 # The browser's voice, kept in window.voice.said; each utterance ends at once.
 VOICE_STAND_IN = """
@@ -35,28 +35,8 @@ VOICE_STAND_IN = """
 """
 
 
-def fail(what):
-    failures.append(what)
-    print("FAIL: " + what)
-
-
 def js(value):
     return json.dumps(value)
-
-
-def open_page(browser, base, query=""):
-    browser.open(base + query)
-    if not browser.wait_for("window.q7 && window.q7.firstFrameMs() !== null", 30):
-        fail("%s: no first frame" % (query or "the page"))
-        return False
-    return True
-
-
-def wait_for_text(browser, text, what, seconds=30):
-    if browser.wait_for("window.q7.screenText().includes(%s)" % js(text), seconds):
-        return True
-    fail("%s: never showed %r" % (what, text))
-    return False
 
 
 def choose(browser, lang):
