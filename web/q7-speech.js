@@ -291,6 +291,47 @@ const q7Speech = (() => {
     sayNow(text, 'ja');
   }
 
+  // The screen's hints, which the game only draws (the number range, RETURN's default, the
+  // period's stake, the payouts, the goal ladder): while Screen hints is on, each is said once
+  // as it appears, and again when it comes back. A stretch of a row is a hint when some word of
+  // it was never said; the ring's own marks are no hint.
+  const hintsBox = document.getElementById('hints');
+  let hintsSaid = new Set();
+  function newHints() {
+    const words = new Set();
+    for (const said of history.slice(-12)) for (const w of said.shown.split(' ')) words.add(w);
+    const now = new Set();
+    const fresh = [];
+    for (let row = 3; row <= 25; row++) {
+      for (const stretch of (rows.children[row - 1].textContent || '').split(/ {2,}/)) {
+        const text = stretch.replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim();
+        if (!text || /[○◎●]|^[・ ]+$/.test(text) || text.split(' ').every((w) => words.has(w))) continue;
+        now.add(text);
+        if (!hintsSaid.has(text)) fresh.push(text);
+      }
+    }
+    hintsSaid = now;
+    return fresh;
+  }
+  function sayHints() {
+    if (!hintsBox || !hintsBox.checked) return;
+    const fresh = newHints();
+    if (!fresh.length) return;
+    const text = fresh.join(' ');
+    note(text);
+    addToLog(text, '');
+    speakLater(text, 'ja', false);
+  }
+  if (hintsBox) {
+    hintsBox.addEventListener('change', () => {
+      hintsSaid = new Set();
+      sayNow(hintsBox.checked ? 'がめんの あんないを よみます' : 'がめんの あんないを よみません', 'ja');
+      // The screen's text copy follows the game a moment later while the ball runs.
+      if (hintsBox.checked) setTimeout(sayHints, 300);
+      q7Keys.field.focus();
+    });
+  }
+
   for (const [id, act] of [['say-again', () => again(0)], ['say-back', () => again(1)],
                            ['say-state', stateNow]]) {
     const button = document.getElementById(id);
@@ -318,11 +359,13 @@ const q7Speech = (() => {
     const lang = english ? 'en' : 'ja';
     if (!progress) {
       if (afterProgress) lastResult = text;
-      history.push({ text: spoken, lang });
+      history.push({ text: spoken, lang, shown: text });
       if (history.length > 500) history.shift();
     }
     afterProgress = Boolean(progress);
     speakLater(spoken, lang, Boolean(progress));
+    // The text copy is brought up to date at the game's wait, just after this.
+    if (hintsBox && hintsBox.checked) setTimeout(sayHints, 300);
   }
 
   return { say, showRow, languageChanged: () => { if (on && synth) noteVoice(); } };

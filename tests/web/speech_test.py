@@ -354,6 +354,32 @@ def check_backlog_cut(browser, base):
         fail("Save transcript is not offered")
 
 
+def check_screen_hints(browser, base):
+    """Screen hints on: what the game only draws is said once, the bet prompt's range and the
+    payouts among it, and never what the game has said itself."""
+    if not open_page(browser, base) or not wait_for_text(browser, "なん番に賭けますか", "the title"):
+        return
+    if not browser.evaluate("document.getElementById('speak').checked"):
+        if not toggle_speak(browser, True, "Speak for the hints"):
+            return
+    before = len(said(browser))
+    cdp_click(browser, "#hints")
+    if not browser.wait_for("window.voice.said.slice(%d).some(u => u.text.includes('的中'))" % before, 10):
+        fail("Screen hints said no hint: %r" % said(browser)[before:])
+        return
+    hints = " ".join(said(browser)[before:])
+    for part in ("がめんの あんないを よみます", "(１～３６ リターンのみで １)", "的中＝１０倍", "８００万円以上"):
+        if part not in hints:
+            fail("the hints lack %r: %r" % (part, hints))
+    if "ゾルヴェイン" in hints.split("よみます", 1)[1].replace("ゾルヴェイン なんばんに かけますか", ""):
+        fail("the hints say the title's reading the game said: %r" % hints)
+    count = len(said(browser))
+    time.sleep(1)
+    if len(said(browser)) != count:
+        fail("the hints were said again while they stood: %r" % said(browser)[count:])
+    cdp_click(browser, "#hints")
+
+
 def check_no_voice(browser, base):
     """A browser with no voice at all says so when Speak is turned on, and on Linux that
     Chromium speaks only when started with --enable-speech-dispatcher."""
@@ -449,7 +475,8 @@ def main():
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=VOICE_STAND_IN)
         for check in (check_what_a_reader_finds, check_speak_switch, check_backlog_cut,
-                      check_no_voice, check_high_contrast, check_stored_setting):
+                      check_screen_hints, check_no_voice, check_high_contrast,
+                      check_stored_setting):
             check(browser, base)
         for line in browser.console:
             if line.startswith("exception"):
