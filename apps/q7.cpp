@@ -139,6 +139,38 @@ int main(int argc, char** argv) {
     TerminalHost terminal;
     WindowHost window;
     LiveHost& live = in_window ? static_cast<LiveHost&>(window) : terminal;
+    // Speech first, while the program has one thread: its process is forked from this one (a
+    // party's link, joined below, has threads of its own).
+    // The transcript's file is looked at now, so that one that cannot be written is said
+    // before the game; it is written whole at the end.
+    if (!options.transcript_path.empty()) {
+        std::string target;
+        if (!plain_file_target(options.transcript_path, true, target, error)) {
+            std::fprintf(stderr, "q7: cannot write the transcript %s: %s\n",
+                         printable(options.transcript_path).c_str(), error.c_str());
+            return STATUS_CANNOT_START;
+        }
+    }
+    // Speech: the service is asked before the terminal is taken, so that a missing one is said
+    // in a plain line; one that has not answered within a moment may still answer later.
+    // In the language asked for, the voice says the game's texts in that language too.
+    const TextForm* form = chosen_form(options);
+    SpeechService speaker;
+    if (form) {
+        speaker.set_voice_form(form);
+        speaker.set_language(options.lang.empty() ? std::getenv("Q7_LANG") : options.lang);
+    }
+    bool voiced = false;
+    if (options.speak) {
+        voiced = speaker.start(SPEECH_ANSWER_WAIT_MS) || speaker.failure().empty();
+        if (!voiced) say_no_speech(speaker.failure());
+    }
+    SpeechDesk desk(voiced ? &speaker : nullptr);
+    SpeechKeys speech_keys(voiced ? &speaker : nullptr, desk);
+    std::optional<SpeechSubscription> speaking;
+    const bool speech_ready = voiced || !options.transcript_path.empty();
+    if (speech_ready) live.watch_keys(&speech_keys);
+
     // A replay: the recording's own clock, time zone and arguments.
     std::optional<ReplayHost> replay;
     // Following a party: the same, from its host.
@@ -209,36 +241,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (const std::string& argument : options.game_arguments)
         arguments.push_back(utf8_to_sjis(argument));
-
-    // The transcript's file is looked at now, so that one that cannot be written is said
-    // before the game; it is written whole at the end.
-    if (!options.transcript_path.empty()) {
-        std::string target;
-        if (!plain_file_target(options.transcript_path, true, target, error)) {
-            std::fprintf(stderr, "q7: cannot write the transcript %s: %s\n",
-                         printable(options.transcript_path).c_str(), error.c_str());
-            return STATUS_CANNOT_START;
-        }
-    }
-    // Speech: the service is asked before the terminal is taken, so that a missing one is said
-    // in a plain line; one that has not answered within a moment may still answer later.
-    // In the language asked for, the voice says the game's texts in that language too.
-    const TextForm* form = chosen_form(options);
-    SpeechService speaker;
-    if (form) {
-        speaker.set_voice_form(form);
-        speaker.set_language(options.lang.empty() ? std::getenv("Q7_LANG") : options.lang);
-    }
-    bool voiced = false;
-    if (options.speak) {
-        voiced = speaker.start(SPEECH_ANSWER_WAIT_MS) || speaker.failure().empty();
-        if (!voiced) say_no_speech(speaker.failure());
-    }
-    SpeechDesk desk(voiced ? &speaker : nullptr);
-    SpeechKeys speech_keys(voiced ? &speaker : nullptr, desk);
-    std::optional<SpeechSubscription> speaking;
-    const bool speech_ready = voiced || !options.transcript_path.empty();
-    if (speech_ready) live.watch_keys(&speech_keys);
 
     // Subtitles beside the screen, in the language asked for.
     std::optional<Subtitles> subtitles;
