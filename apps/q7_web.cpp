@@ -19,6 +19,7 @@
 
 #include "apps/q7_web_follow.h"
 #include "apps/q7_web_replay.h"
+#include "apps/q7_web_resume.h"
 #include "game/start.h"
 #include "goals/proof_check.h"
 #include "hosts/catalogue/catalogue.h"
@@ -132,6 +133,11 @@ int main(int argc, char** argv) {
     the_host = &web;
     // Every utterance goes to the page, whether or not anyone there listens.
     static WebSpeech speech;
+
+    // --resume PATH: the game this page kept in the browser, left unfinished, taken up again;
+    // heard from where it goes on.
+    if (page_arguments.size() == 2 && page_arguments[0] == "--resume")
+        return resume_web_game(web, speech, page_arguments[1]);
     SpeechSubscription hearing(&speech);
 
     // q7 --replay FILE at SPEED times the game's pace: a recording dropped on the page.

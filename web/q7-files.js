@@ -128,6 +128,7 @@ const q7Files = (() => {
   function recordingBegins(path) {
     recordingPath = path;
     saveButton.disabled = false;
+    document.getElementById('share').disabled = false;
   }
 
   function recordingFails(reason) {
@@ -135,6 +136,76 @@ const q7Files = (() => {
   }
 
   saveButton.addEventListener('click', saveRecording);
+
+  // ---- The game kept in the browser, to be taken up again --------------------------------------
+
+  // The running game's recording goes into the browser's storage at every key and when the page
+  // is hidden or left, so that a reload, or a phone that drops the tab, loses nothing: the next
+  // visit offers it again. A game that has ended is not kept.
+  const GAME_STORE = 'q7.game';
+  const RESUME_FOLDER = '/recordings';
+  let keeping = true;
+  let keepSoon = null;
+  let keyed = false; // a game with no key taken yet is not worth offering again
+
+  function keepGame() {
+    keepSoon = null;
+    const bytes = keeping && keyed ? recordingBytes() : null;
+    if (!bytes) return;
+    try {
+      localStorage.setItem(GAME_STORE, JSON.stringify({ name: recordingName(),
+                                                        text: new TextDecoder().decode(bytes) }));
+    } catch (error) {
+      keeping = false; // storage full or forbidden: the game plays on, unkept
+    }
+  }
+
+  // After the key the game has just taken is written down.
+  function keyTaken() {
+    keyed = true;
+    if (keeping && recordingPath && !keepSoon) keepSoon = setTimeout(keepGame, 0);
+  }
+
+  // At the game's end for good; for a new game in its place, `stop` false.
+  function forgetGame(stop = true) {
+    if (stop) keeping = false;
+    try { localStorage.removeItem(GAME_STORE); } catch (error) { /* nothing was kept */ }
+  }
+
+  function keptGame() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(GAME_STORE) || 'null');
+      const fits = kept && typeof kept.text === 'string' && typeof kept.name === 'string' &&
+                   /^q7-[0-9-]+\.q7rec$/.test(kept.name);
+      return fits ? kept : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // The game's arguments that take `kept` up, with its recording put where the game reads it.
+  function resumeArguments(module, kept) {
+    const path = RESUME_FOLDER + '/' + kept.name;
+    try { module.FS.mkdir(RESUME_FOLDER); } catch (error) { /* there already */ }
+    module.FS.writeFile(path, kept.text);
+    return ['--resume', path];
+  }
+
+  // A kept game that will not play (another version's, or damaged) is offered as a file.
+  function resumeRefused(reason, kept) {
+    forgetGame();
+    const save = downloadLink(kept.name, new TextEncoder().encode(kept.text), 'save it');
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'play a new game';
+    again.addEventListener('click', () => location.reload());
+    q7Layout.showNotice(['The game left unfinished cannot be taken up (' +
+                         String(reason).split(RESUME_FOLDER + '/').join('') + '): ', save,
+                         ' its recording, or ', again, '.'], true);
+  }
+
+  window.addEventListener('pagehide', keepGame);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) keepGame(); });
 
   // ---- Checking a proof ------------------------------------------------------------------------
 
@@ -193,6 +264,15 @@ const q7Files = (() => {
     recordingName,
     hasRecording: () => Boolean(recordingPath),
     saveRecording,
+    recordingText: () => {
+      const bytes = recordingBytes();
+      return bytes ? new TextDecoder().decode(bytes) : null;
+    },
     checkProof,
+    keyTaken,
+    forgetGame,
+    keptGame,
+    resumeArguments,
+    resumeRefused,
   };
 })();

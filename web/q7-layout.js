@@ -192,5 +192,6 @@ const q7Layout = (() => {
     if (lastPointer === 'mouse' && !touched) fullScreen();
   });
 
-  return { stage, layout, relayout, watch: watchLayout, showNotice, placed: () => placed };
+  return { stage, layout, relayout, watch: watchLayout, showNotice, hideNotice,
+           placed: () => placed };
 })();

@@ -66,6 +66,7 @@
 
   function programEnded(status) {
     q7Keys.end();
+    q7Files.forgetGame();
     const again = document.createElement('button');
     again.type = 'button';
     again.textContent = 'play again';
@@ -96,7 +97,11 @@
   // What the game's host calls (hosts/web/web_bridge.cpp), each to the file that does it.
   const page = {
     sleep,
-    takeKey: q7Keys.take,
+    takeKey: () => {
+      const key = q7Keys.take();
+      if (key) q7Files.keyTaken();
+      return key;
+    },
     keysPolled: q7Keys.ballPolled,
     showRect: q7Screen.showRect,
     audioRate: q7Sound.rate,
@@ -107,6 +112,11 @@
     recordingBegins: q7Files.recordingBegins,
     recordingFails: q7Files.recordingFails,
     programEnded,
+    resumeRefused: (reason) => {
+      q7Keys.end();
+      q7Files.resumeRefused(reason, kept);
+      window.q7.status = 'resume refused';
+    },
     replayEnded,
     followEnded,
     partySend: q7Party.send,
@@ -116,6 +126,8 @@
 
   // What the page shows of itself, for the tests and the curious.
   window.q7 = {
+    // What a player does who chooses not to take this game up again.
+    forgetGame: () => q7Files.forgetGame(),
     arguments: gameArguments(location.search),
     status: null,
     firstFrameMs: q7Screen.firstFrameMs,
@@ -165,8 +177,36 @@
     navigator.serviceWorker.register('q7-offline.js').catch(() => {});
   }
 
+  // A game this browser kept, left unfinished, offered before anything else is played.
+  const kept = q7Replay.playing() || q7Party.wanted() ? null : q7Files.keptGame();
+  function chooseKept() {
+    if (!kept) return Promise.resolve(false);
+    return new Promise((chosen) => {
+      const button = (label, resume) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = label;
+        b.addEventListener('click', () => {
+          q7Layout.hideNotice();
+          q7Keys.field.focus();
+          chosen(resume);
+        });
+        return b;
+      };
+      const resume = button('Resume', true);
+      q7Layout.showNotice(['A game was left unfinished here. ', resume, ' ',
+                           button('New game', false)], true);
+      resume.focus();
+    });
+  }
+
   q7Files.list();
   q7Layout.watch();
+  // A link that carries a game: played as a replay, in a page of its own.
+  if (q7Replay.linked()) {
+    q7Replay.openLink();
+    return;
+  }
   // A party's page first joins it (q7-party.js), then follows its game.
   const joining = q7Party.wanted() ? q7Party.ask() : Promise.resolve();
   Promise.all([createQ7({ page, onAbort: (what) => cannotStart(String(what)) }), joining])
@@ -179,6 +219,13 @@
         module.callMain(['--follow']);
         return;
       }
-      module.callMain(q7Replay.playing() ? q7Replay.argumentsFor(module) : window.q7.arguments);
+      if (q7Replay.playing()) {
+        module.callMain(q7Replay.argumentsFor(module));
+        return;
+      }
+      chooseKept().then((resume) => {
+        if (!resume) q7Files.forgetGame(false);
+        module.callMain(resume ? q7Files.resumeArguments(module, kept) : window.q7.arguments);
+      });
     }, (error) => cannotStart(String(error && error.message || error)));
 })();

@@ -96,7 +96,8 @@ int open_to_go_on(const std::string& path, bool& busy, std::string& why) {
         if (fd >= 0) close(fd);
         return -1;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A system without locks (the page's own files) has no second q7 to keep out.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOSYS && errno != EOPNOTSUPP) {
         busy = errno == EWOULDBLOCK;
         why = busy ? "another q7 is playing it" : std::strerror(errno);
         close(fd);

@@ -68,6 +68,9 @@ EM_JS(void, web_recording_fails_js, (const char* reason),
 
 EM_JS(void, web_program_ended_js, (int status), { Module.page.programEnded(status); });
 
+EM_JS(void, web_resume_refused_js, (const char* reason),
+      { Module.page.resumeRefused(UTF8ToString(reason)); });
+
 EM_JS(void, web_replay_ended_js, (const char* error),
       { Module.page.replayEnded(UTF8ToString(error)); });
 
@@ -107,6 +110,10 @@ void web_audio_push(const float* samples, int count, double first_frame) {
 
 void web_offer_file(const char* name, const char* bytes, int length) {
     web_offer_file_js(name, bytes, length);
+}
+
+void web_resume_refused(const char* reason) {
+    web_resume_refused_js(reason);
 }
 
 void web_program_ended(int status) {

@@ -61,6 +61,9 @@ void web_say(const char* text, const char* english, const char* voice, bool prog
 // Row 1..25 of the screen reads `text` (UTF-8) now, in the page's text copy of the screen.
 void web_show_row(int row, const char* text);
 
+// The game left unfinished that the page asked to take up cannot be, said for a person.
+void web_resume_refused(const char* reason);
+
 // The game has ended with this exit status; the last screen stays.
 void web_program_ended(int status);
 // A replay has ended: played through, stopped by a key, or refused for `error` (empty when

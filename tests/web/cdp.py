@@ -193,7 +193,11 @@ class Browser:
 
     # -- the page ---------------------------------------------------------------------------------
 
-    def open(self, url):
+    def open(self, url, keep_game=False):
+        """Navigates to `url`. The game of the page left is not kept for the next visit (as if
+        its player had chosen New game) unless `keep_game`."""
+        if not keep_game:
+            self.call("Runtime.evaluate", session=True, expression=page_checks.FORGET_GAME)
         self.call("Page.navigate", session=True, url=url)
 
     def evaluate(self, expression, timeout=60):

@@ -182,7 +182,14 @@ class Firefox:
     def set_window(self, width, height):
         self.call("WebDriver:SetWindowRect", width=width, height=height)
 
-    def open(self, url):
+    def open(self, url, keep_game=False):
+        """Navigates to `url`. The game of the page left is not kept for the next visit (as if
+        its player had chosen New game) unless `keep_game`."""
+        if not keep_game:
+            try:
+                self.call("WebDriver:ExecuteScript", script=page_checks.FORGET_GAME)
+            except Exception:
+                pass  # no page yet
         self.call("WebDriver:Navigate", url=url)
 
     def evaluate(self, expression, timeout=60):

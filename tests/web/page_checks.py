@@ -7,6 +7,10 @@ import time
 
 failures = []
 
+# What a page's player does who will not take its game up again: the drivers do it before they
+# leave a page, unless told to keep its game.
+FORGET_GAME = "try { window.q7.forgetGame(); } catch (e) { /* not the game's page */ }"
+
 
 def fail(what):
     failures.append(what)
