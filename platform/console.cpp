@@ -3,6 +3,8 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/console_cells.h"
@@ -94,10 +96,32 @@ inline void give_back_pen(const Pen& pen) {
     k.wrap_pending = pen.wrap_pending;
 }
 
+// A cell as the bytes it is stored as (code, part, colour, reverse, a zero pad), so that one
+// goes in by two stores rather than one for each field.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(Cell) == 6 && offsetof(Cell, code) == 0 && offsetof(Cell, part) == 2 &&
+              offsetof(Cell, colour) == 3 && offsetof(Cell, reverse) == 4);
+using CellBits = std::uint64_t;
+constexpr CellBits cell_bits(std::uint16_t code, CellPart part, CellBits look) {
+    return code | CellBits{part} << 16 | look;
+}
+// The colour and reverse of a cell, in their places.
+constexpr CellBits look_bits(int colour, bool reverse) {
+    return CellBits{static_cast<std::uint8_t>(colour)} << 24 | CellBits{reverse} << 32;
+}
+[[gnu::always_inline]] inline void store_cell(Cell* at, CellBits bits) {
+    const auto low = static_cast<std::uint32_t>(bits);
+    const auto high = static_cast<std::uint16_t>(bits >> 32);
+    auto* bytes = reinterpret_cast<unsigned char*>(at);
+    std::memcpy(bytes, &low, sizeof low);
+    std::memcpy(bytes + sizeof low, &high, sizeof high);
+}
+
 // One character at the pen, every rule of a cell in one place: in the usual case a store or two
-// and the pen moved on. `cell` brings the code, colour and reverse. Always inlined, so that the
-// pen of a text's loop stays in registers, never in memory that a cell's store could reach.
-[[gnu::always_inline]] inline void put_at_pen(Pen& pen, Cell cell, bool wide) {
+// and the pen moved on. `look` brings the colour and reverse (look_bits). Always inlined, so that
+// the pen of a text's loop stays in registers, never in memory that a cell's store could reach.
+[[gnu::always_inline]] inline void put_at_pen(Pen& pen, std::uint16_t code, CellBits look,
+                                              bool wide) {
     if (pen.wrap_pending) {
         // The last character went into column 80 of row 25: the screen moves up for this one.
         pen.wrap_pending = false;
@@ -120,16 +144,13 @@ inline void give_back_pen(const Pen& pen) {
         // across either edge.
         if (here[0].part == CELL_RIGHT && pen.column > 1) here[-1] = BLANK;
         if (here[1].part == CELL_LEFT && pen.column + 1 < SCREEN_COLUMNS) here[2] = BLANK;
-        cell.part = CELL_LEFT;
-        here[0] = cell;
-        cell.part = CELL_RIGHT;
-        here[1] = cell;
+        store_cell(&here[0], cell_bits(code, CELL_LEFT, look));
+        store_cell(&here[1], cell_bits(code, CELL_RIGHT, look));
         pen.column += 2;
         pen.here += 2;
     } else {
         if (here->part != CELL_SINGLE) break_pair(pen.column, pen.row);
-        cell.part = CELL_SINGLE;
-        here[0] = cell;
+        store_cell(&here[0], cell_bits(code, CELL_SINGLE, look));
         pen.column += 1;
         pen.here += 1;
     }
@@ -149,11 +170,7 @@ inline void give_back_pen(const Pen& pen) {
 
 inline void put_char(std::uint16_t code, bool wide, int colour, bool reverse) {
     Pen pen = take_pen();
-    Cell cell;
-    cell.code = code;
-    cell.colour = static_cast<std::uint8_t>(colour);
-    cell.reverse = reverse;
-    put_at_pen(pen, cell, wide);
+    put_at_pen(pen, code, look_bits(colour, reverse), wide);
     give_back_pen(pen);
 }
 
@@ -209,15 +226,32 @@ void clear_window() {
 
 namespace {
 
+// What a byte can be in a text, one look-up for the character loop's tests.
+enum ByteKind : std::uint8_t {
+    BYTE_CONTROL = 1, // below the blank: ends a run of characters
+    BYTE_PERCENT = 2, // a conversion, in a text printed as it is
+    BYTE_LEAD = 4,    // sjis_is_lead
+    BYTE_TRAIL = 8,   // sjis_is_trail
+};
+constexpr struct ByteKinds {
+    std::uint8_t of[256] = {};
+    constexpr ByteKinds() {
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            of[b] = static_cast<std::uint8_t>(
+                (byte < 0x20 ? BYTE_CONTROL : 0) | (byte == '%' ? BYTE_PERCENT : 0) |
+                (sjis_is_lead(byte) ? BYTE_LEAD : 0) | (sjis_is_trail(byte) ? BYTE_TRAIL : 0));
+        }
+    }
+} BYTE_KINDS;
+
 // The characters of a text into the cells (console_write_characters); TO_NUL: up to its NUL or
 // its first %, without an end.
 template <bool TO_NUL>
 const unsigned char* write_characters(const unsigned char* next, const unsigned char* end,
                                       int colour, bool reverse, bool keep_last_lead) {
     Pen pen = take_pen();
-    Cell cell;
-    cell.colour = static_cast<std::uint8_t>(colour);
-    cell.reverse = reverse;
+    const CellBits look = look_bits(colour, reverse);
     // The byte after `next`, or 0 past the end (0 is no trail byte).
     auto after = [&](const unsigned char* at) -> unsigned char {
         if constexpr (TO_NUL)
@@ -230,16 +264,17 @@ const unsigned char* write_characters(const unsigned char* next, const unsigned 
             if (next == end) break;
         }
         const unsigned char byte = *next;
+        const std::uint8_t kind = BYTE_KINDS.of[byte];
         // A conversion in a text printed as it is (%) stops it too: the formatter writes on.
-        if (byte < 0x20 || (TO_NUL && byte == '%')) break;
-        const bool lead = sjis_is_lead(byte);
+        if (kind & (TO_NUL ? BYTE_CONTROL | BYTE_PERCENT : BYTE_CONTROL)) break;
+        const bool lead = kind & BYTE_LEAD;
         if (lead && !TO_NUL && next + 1 == end && keep_last_lead) break;
         // A lead byte without its trail takes a cell of its own.
         const unsigned char trail = lead ? after(next) : 0;
-        const bool wide = lead && sjis_is_trail(trail);
-        cell.code = wide ? static_cast<std::uint16_t>(byte << 8 | trail) : byte;
+        const bool wide = lead && (BYTE_KINDS.of[trail] & BYTE_TRAIL);
+        const std::uint16_t code = wide ? static_cast<std::uint16_t>(byte << 8 | trail) : byte;
         next += wide ? 2 : 1;
-        put_at_pen(pen, cell, wide);
+        put_at_pen(pen, code, look, wide);
     }
     give_back_pen(pen);
     return next;

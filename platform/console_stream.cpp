@@ -32,9 +32,9 @@ void note_invisible(std::uint16_t code, bool wide) {
     k.announcing += static_cast<char>(code & 0xFF);
 }
 
-void flush_announcement() {
+// Out of line: a stream write ends every announcement, and there is seldom one.
+[[gnu::noinline]] void announce_collected() {
     Console& k = console();
-    if (k.announcing.empty()) return;
     std::size_t first = k.announcing.find_first_not_of(' ');
     std::size_t last = k.announcing.find_last_not_of(' ');
     if (first != std::string::npos) {
@@ -44,6 +44,10 @@ void flush_announcement() {
         if (host().keeps_records()) k.announcements.push_back(std::move(news));
     }
     k.announcing.clear();
+}
+
+inline void flush_announcement() {
+    if (!console().announcing.empty()) announce_collected();
 }
 
 // The cursor as one number, a pending wrap apart from the cell it stands on.
