@@ -124,13 +124,13 @@ for page in q7 q7-sim q7-proof; do
 done
 options_of() { grep -oE -- '--[a-z][a-z-]*' | sort -u; }
 for option in $("$prefix/bin/q7" --help | options_of); do
-    grep -qE -- "^ +$option( |$)" "$work/q7.txt" || fail "q7(6) does not describe $option"
+    grep -qE -- "^ +$option([ =[]|$)" "$work/q7.txt" || fail "q7(6) does not describe $option"
 done
 for option in $("$prefix/bin/q7-sim" --help | options_of); do
-    grep -qE -- "^ +$option( |$)" "$work/q7-sim.txt" || fail "q7-sim(6) does not describe $option"
+    grep -qE -- "^ +$option([ =[]|$)" "$work/q7-sim.txt" || fail "q7-sim(6) does not describe $option"
 done
 for option in $("$prefix/bin/q7-proof" 2>&1 </dev/null | options_of); do
-    grep -qE -- "^ +$option( |$)" "$work/q7-proof.txt" || fail "q7-proof(6) does not describe $option"
+    grep -qE -- "^ +$option([ =[]|$)" "$work/q7-proof.txt" || fail "q7-proof(6) does not describe $option"
 done
 
 # The desktop entry: valid, and starting an installed program in its window.
