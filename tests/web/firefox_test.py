@@ -17,6 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import marionette  # noqa: E402
+import page_checks  # noqa: E402
 from page_checks import (fail, failures, open_page, screen_text as text,  # noqa: E402
                          wait_for_screen)
 import sim_screens  # noqa: E402
@@ -54,6 +55,15 @@ def play_round(browser, what, press, tap_screen=None):
         fail("%s: the spin never ended:\n%s" % (what, text(browser)))
     elif "結果は" not in text(browser):
         fail("%s: the spin told no result:\n%s" % (what, text(browser)))
+
+
+def keys_of(browser):
+    """Keys pressed by name into the game field."""
+    def press(*names):
+        browser.evaluate("document.getElementById('keys').focus()")
+        for name in names:
+            browser.keys(K.get(name, name))
+    return press
 
 
 def keyboard(browser):
@@ -193,6 +203,8 @@ def main():
         check_desktop(browser, base, 800, 600)
         check_zoom(browser, base)
         check_phone(browser, base)
+        browser.set_window(1280, 900)
+        page_checks.check_resume_and_link(browser, base, screens, keys_of(browser))
         check_file_url(browser)
         server.shutdown()
         server.server_close()
