@@ -193,14 +193,20 @@ TEST(WindowHost, TheGameInTheWindowIsTheRenderersPicture) {
     window.close();
 }
 
-// The signal mask of each of the process's threads but this one.
+// The threads of the process but this one, and the signal mask of each (that of a thread that
+// ended meanwhile is not read).
+std::vector<std::string> other_threads() {
+    std::vector<std::string> threads;
+    const std::string self = std::to_string(syscall(SYS_gettid));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (task.path().filename() != self) threads.push_back(task.path().filename().string());
+    return threads;
+}
+
 std::vector<std::pair<std::string, unsigned long long>> other_threads_masks() {
     std::vector<std::pair<std::string, unsigned long long>> masks;
-    const std::string self = std::to_string(syscall(SYS_gettid));
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        const std::string id = task.path().filename().string();
-        if (id == self) continue;
-        std::ifstream status(task.path() / "status");
+    for (const std::string& id : other_threads()) {
+        std::ifstream status("/proc/self/task/" + id + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("SigBlk:", 0) == 0)
                 masks.emplace_back(id, std::stoull(line.substr(7), nullptr, 16));
@@ -208,54 +214,106 @@ std::vector<std::pair<std::string, unsigned long long>> other_threads_masks() {
     return masks;
 }
 
+// Until SDL's disk driver has written sound into `file`: from then on its thread lives until
+// the device is closed. The device is opened on a thread of the sound's own, beside the game;
+// where it cannot be opened that thread ends with nothing started, and the wait with it.
+void wait_for_disk_sound(const std::string& file) {
+    for (int alone = 0; alone < 2;) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        if (!error && size > 0) return;
+        alone = other_threads().empty() ? alone + 1 : 0;
+        usleep(1000);
+    }
+}
+
 // Every end signal is the window's while it is open, and held in every thread SDL started, so
 // that an end always comes to the game's thread, where a file's write holds it off. SDL's
 // disk driver plays the sound into a file from a thread of its own, on every SDL; the file is
-// a plain one, since newer SDLs take no device (/dev/null) for it.
+// a plain one, since newer SDLs take no device (/dev/null) for it. An end signal the program
+// found ignored as it started (a background job of a shell without job control has SIGINT and
+// SIGQUIT ignored, nohup SIGHUP) stays ignored, the window's and after it, as the one who
+// started it asked.
 TEST(WindowHost, EveryEndSignalIsHandledAndHeldInSdlsThreads) {
-    std::string sound_file = testing::TempDir() + "q7-disk-sound-XXXXXX";
-    const int made = mkstemp(sound_file.data());
-    ASSERT_GE(made, 0) << sound_file << ": " << std::strerror(errno);
-    ::close(made);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", sound_file.c_str(), 1);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    WindowHost window;
-    WindowOptions options;
-    std::string error;
-    const bool opened = window.open(options, error);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!opened) {
-        std::remove(sound_file.c_str());
-        GTEST_SKIP() << error;
-    }
-    each_end_signal([](int sig) {
-        struct sigaction now {};
-        sigaction(sig, nullptr, &now);
-        EXPECT_NE(now.sa_handler, SIG_DFL) << strsignal(sig);
-        // No second signal cuts the end short.
-        EXPECT_EQ(sigismember(&now.sa_mask, SIGTERM) + sigismember(&now.sa_mask, SIGHUP) +
-                      sigismember(&now.sa_mask, SIGRTMAX),
-                  3)
-            << strsignal(sig);
-    });
-    const auto masks = other_threads_masks();
-    EXPECT_FALSE(masks.empty()) << "no thread of SDL's to look at: the disk driver's sound "
-                                   "device did not open ("
-                                << SDL_GetError() << ")";
-    for (const auto& [thread, mask] : masks)
-        each_end_signal([&, thread = thread, mask = mask](int sig) {
-            const bool held = mask >> (sig - 1) & 1;
-            EXPECT_TRUE(held) << "thread " << thread << ": " << strsignal(sig);
+    struct Start {
+        const char* how;
+        std::vector<int> ignored;
+    };
+    const Start starts[] = {
+        {"every end signal at its default", {}},
+        {"in the background under nohup", {SIGINT, SIGQUIT, SIGHUP}},
+    };
+    // The test's own start may be either: each case sets its own, and this comes back after.
+    struct AsStarted {
+        std::vector<std::pair<int, struct sigaction>> actions;
+        AsStarted() {
+            each_end_signal([&](int sig) {
+                struct sigaction was {};
+                sigaction(sig, nullptr, &was);
+                actions.emplace_back(sig, was);
+            });
+        }
+        ~AsStarted() {
+            for (const auto& [sig, was] : actions) sigaction(sig, &was, nullptr);
+        }
+    } as_started;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.how);
+        auto ignored = [&](int sig) {
+            return std::find(start.ignored.begin(), start.ignored.end(), sig) !=
+                   start.ignored.end();
+        };
+        each_end_signal([&](int sig) { signal(sig, ignored(sig) ? SIG_IGN : SIG_DFL); });
+        std::string sound_file = testing::TempDir() + "q7-disk-sound-XXXXXX";
+        const int made = mkstemp(sound_file.data());
+        ASSERT_GE(made, 0) << sound_file << ": " << std::strerror(errno);
+        ::close(made);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sound_file.c_str(), 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        WindowHost window;
+        WindowOptions options;
+        std::string error;
+        if (!window.open(options, error)) {
+            std::remove(sound_file.c_str());
+            GTEST_SKIP() << error;
+        }
+        // The driver is chosen from the environment on the sound's own thread: it stays the
+        // disk driver until that thread has been joined, when the window closes.
+        wait_for_disk_sound(sound_file);
+        each_end_signal([&](int sig) {
+            struct sigaction now {};
+            sigaction(sig, nullptr, &now);
+            if (ignored(sig)) {
+                EXPECT_EQ(now.sa_handler, SIG_IGN) << strsignal(sig);
+                return;
+            }
+            EXPECT_NE(now.sa_handler, SIG_DFL) << strsignal(sig);
+            EXPECT_NE(now.sa_handler, SIG_IGN) << strsignal(sig);
+            // No second signal cuts the end short.
+            EXPECT_EQ(sigismember(&now.sa_mask, SIGTERM) + sigismember(&now.sa_mask, SIGHUP) +
+                          sigismember(&now.sa_mask, SIGRTMAX),
+                      3)
+                << strsignal(sig);
         });
-    window.close();
-    std::remove(sound_file.c_str());
-    each_end_signal([](int sig) {
-        struct sigaction now {};
-        sigaction(sig, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL) << strsignal(sig);
-    });
+        const auto masks = other_threads_masks();
+        EXPECT_FALSE(masks.empty()) << "no thread of SDL's to look at: the disk driver's sound "
+                                       "device did not open";
+        for (const auto& [thread, mask] : masks)
+            each_end_signal([&, thread = thread, mask = mask](int sig) {
+                const bool held = mask >> (sig - 1) & 1;
+                EXPECT_TRUE(held) << "thread " << thread << ": " << strsignal(sig);
+            });
+        window.close();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::remove(sound_file.c_str());
+        each_end_signal([&](int sig) {
+            struct sigaction now {};
+            sigaction(sig, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, ignored(sig) ? SIG_IGN : SIG_DFL) << strsignal(sig);
+        });
+    }
 }
 
 TEST(WindowHost, KeysArriveAsThePcsKeys) {
