@@ -14,8 +14,14 @@ import statistics
 import subprocess
 import sys
 import time
+import warnings
 
-import websockets
+# Debian 12's websockets (10) has only its first client and server; Debian 13's (15) keeps them
+# beside new ones whose options and frame writing differ, so the devices speak through them on
+# both, its warnings about them aside.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+import websockets  # noqa: E402
+from websockets.legacy.client import connect as ws_connect  # noqa: E402
 
 build = sys.argv[1]
 samples = int(sys.argv[2]) if len(sys.argv) > 2 else 60
@@ -95,7 +101,7 @@ async def main():
         host_pid = int(tmux("display", "-p", "-t", "t", "#{pane_pid}").strip())
         devices = []
         for n in range(40):
-            ws = await websockets.connect("ws://127.0.0.1:%d/party" % port, max_size=None)
+            ws = await ws_connect("ws://127.0.0.1:%d/party" % port, max_size=None)
             device = Device(ws)
             await ws.send("hello " + code)
             await ws.send("seat %d bench" % (n + 1) if n < 8 else "watch")
@@ -106,7 +112,7 @@ async def main():
         await asyncio.sleep(1)
 
         # Latency: a refused Backspace at the bet prompt, one at a time.
-        echo_ws = await websockets.connect("ws://127.0.0.1:%d/echo" % echo_port)
+        echo_ws = await ws_connect("ws://127.0.0.1:%d/echo" % echo_port)
         party, bare = [], []
         for i in range(samples):
             sent = time.monotonic()

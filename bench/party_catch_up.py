@@ -17,8 +17,13 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 
-import websockets
+# Debian 12's websockets (10) has only its first client and server; Debian 13's (15) keeps them
+# beside new ones whose options and frame writing differ, so the devices speak through them on
+# both, its warnings about them aside.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+from websockets.legacy.server import serve as ws_serve  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import cdp  # noqa: E402
@@ -64,7 +69,7 @@ async def device(ws, path):
 
 def serve(ready):
     async def main():
-        async with websockets.serve(device, "127.0.0.1", 0, process_request=page_file,
+        async with ws_serve(device, "127.0.0.1", 0, process_request=page_file,
                                     max_size=None) as server:
             ready.append(server.sockets[0].getsockname()[1])
             await asyncio.Future()

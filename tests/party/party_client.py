@@ -2,8 +2,14 @@
 everything the host sent it, with a time limit on every wait."""
 import asyncio
 import subprocess
+import warnings
 
-import websockets
+# Debian 12's websockets (10) has only its first client and server; Debian 13's (15) keeps them
+# beside new ones whose options and frame writing differ, so the devices speak through them on
+# both, its warnings about them aside.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+import websockets  # noqa: E402
+from websockets.legacy.client import connect as ws_connect  # noqa: E402
 
 LIMIT = 20  # seconds any one wait may take
 
@@ -26,7 +32,7 @@ class Device:
 
     async def open(self):
         self.ws = await asyncio.wait_for(
-            websockets.connect(f"ws://127.0.0.1:{self.port}/party", origin=self.origin,
+            ws_connect(f"ws://127.0.0.1:{self.port}/party", origin=self.origin,
                                extra_headers=self.headers, max_size=None), LIMIT)
         self.reader = asyncio.ensure_future(self._read())
         return self

@@ -24,7 +24,10 @@ for at in --break-at-command=1 --break-at-speak=2; do
         sleep 0.05
     done
     grep -q "BROKE OFF" "$work/ssip.log" || fail "$at: the service never broke off"
-    quit_saying_once "q7: no speech service (it broke off" "$at"
+    # Debian 12's client library ends its process on a half reply (the speech process is gone:
+    # "it broke off"); Debian 13's returns an error instead ("stopped answering"). Either way
+    # the game plays on and says so once.
+    quit_saying_once "q7: no speech service (" "$at"
     grep -q "Fatal error" "$work/all" && fail "$at: the library's own error reached the terminal"
     stop_standin
 done
