@@ -73,6 +73,11 @@ wait_file "$work/at_retry" 120 || { cat "$work/devices"; fail "the devices did n
 follower_wait early "再挑戦" 20 || fail "early: no retry prompt"
 follow late "$code"
 follower_wait late "再挑戦" 30 || fail "late: did not catch up"
+# The host stays at the retry prompt until every page has shown it too: a page slower to follow
+# (two browsers beside the host on two busy cores) must not see the game move on under it.
+for kind in "${browsers[@]}"; do
+    wait_file "$work/${kind}_at_retry" 120 || { cat "$work/$kind.out"; fail "$kind: the page showed no retry prompt"; }
+done
 touch "$work/go_on"
 wait $devices || { cat "$work/devices"; fail "the devices' round (the host ended with $(cat "$work/rc" 2>/dev/null))"; }
 expect_ended 1 "the party game"

@@ -42,9 +42,11 @@ try:
         if os.path.exists(f"{out}/at_retry"):
             break
         time.sleep(0.05)
-    check(browser.wait_for("q7.screenText().includes('再挑戦')", 30), "the page shows no retry prompt")
-    open(f"{out}/{kind}_at_retry", "w", encoding="utf-8").write(browser.evaluate("q7.screenText()"))
+    check(browser.wait_for("q7.screenText().includes('再挑戦')", 100), "the page shows no retry prompt")
+    # Both are taken before the file says so: the host moves on once every page has shown it.
+    at_retry = browser.evaluate("q7.screenText()")
     dots = base64.b64decode(browser.evaluate("q7.canvasDots()"))
+    open(f"{out}/{kind}_at_retry", "w", encoding="utf-8").write(at_retry)
     check(browser.wait_for("q7.status === 'party ended'", 60),
           "the page's game did not end with the host's: %s" % browser.evaluate("q7.status"))
 finally:
