@@ -82,7 +82,10 @@ for i, (msg, text) in enumerate(said):
     if i in numbers:
         continue
     if msg not in begun:
-        bad.append("never begun: " + text)
+        # A key may cut a message before the voice has begun it (the burst's echoes, on a busy
+        # machine), never anything else.
+        if not (msg in cut and any(cut[msg] - 1.0 <= k <= cut[msg] for k in keys)):
+            bad.append("never begun: " + text)
     elif msg in cut and not any(begun[msg] - 1.0 <= k <= cut[msg] for k in keys):
         bad.append("cut with no key pressed: " + text)
     elif msg not in cut and msg not in ended:
