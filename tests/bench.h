@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/state.h"
+#include "game/start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/screen_dump.h"
 #include "platform/pc.h"
@@ -38,6 +40,20 @@ struct Bench {
     int run(const std::function<void()>& body) {
         title_state() = TitleState{}; // every run plays the title from its first step
         return run_headless(host, body);
+    }
+
+    // Plays a whole script as q7-sim does: its keys and its clock, and the game started with its
+    // command line.
+    void play(const std::string& text) {
+        ScriptSetup setup;
+        std::string error;
+        ASSERT_TRUE(load_script(text, host, error, nullptr, &setup)) << error;
+        std::vector<std::string> args;
+        for (const std::string& a : setup.args) args.push_back(utf8_to_sjis(a));
+        run([&] {
+            game = GameState{};
+            program_start(args);
+        });
     }
 
     // Row 1..25 as UTF-8, 80 columns.

@@ -94,18 +94,7 @@ TEST(CatalogueCoverage, EveryWayOfTheGameIsInEnglish) {
     };
     Lacking lacking;
     SpeechSubscription subscription(&lacking);
-    for (const std::string& script : scripts) {
-        Bench bench;
-        ScriptSetup setup;
-        std::string error;
-        ASSERT_TRUE(load_script(script, bench.host, error, nullptr, &setup)) << error;
-        std::vector<std::string> args;
-        for (const std::string& a : setup.args) args.push_back(utf8_to_sjis(a));
-        bench.run([&] {
-            game = GameState{};
-            program_start(args);
-        });
-    }
+    for (const std::string& script : scripts) Bench().play(script);
     EXPECT_TRUE(lacking.texts.empty())
         << "the English catalogue lacks:" << lacking_list(lacking.texts);
 }

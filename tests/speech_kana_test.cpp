@@ -86,16 +86,7 @@ std::string file_bytes(const std::filesystem::path& path) {
 }
 
 void play_script(const std::string& script) {
-    Bench bench;
-    ScriptSetup setup;
-    std::string error;
-    ASSERT_TRUE(load_script(script, bench.host, error, nullptr, &setup)) << error;
-    std::vector<std::string> args;
-    for (const std::string& a : setup.args) args.push_back(utf8_to_sjis(a));
-    bench.run([&] {
-        game = GameState{};
-        program_start(args);
-    });
+    Bench().play(script);
 }
 
 TEST(SpeechKana, NoKanjiIsLeftForTheVoiceInAnyGameOfTheCorpusOrTheSuite) {
